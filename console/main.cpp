@@ -1,0 +1,65 @@
+// rivev-console: the whole program without a screen, driven by a script.
+//
+//   rivev-console [--home DIR] [SCRIPT]     (no SCRIPT: read standard input)
+//
+// Exit code: 0 all checks passed, 1 a check failed, 2 a script error.
+
+#include "console/script_runner.h"
+#include "shell/runtime/runtime.h"
+#include "shell/startup.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    std::string home, script;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--home" && i + 1 < argc) {
+            home = argv[++i];
+        } else if (a == "-h" || a == "--help") {
+            std::printf("usage: rivev-console [--home DIR] [SCRIPT]\n");
+            return 0;
+        } else if (script.empty()) {
+            script = a;
+        } else {
+            std::fprintf(stderr, "rivev-console: unexpected argument %s\n", a.c_str());
+            return 2;
+        }
+    }
+    std::vector<std::string> lines;
+    {
+        std::ifstream file;
+        if (!script.empty()) {
+            file.open(script);
+            if (!file) {
+                std::fprintf(stderr, "rivev-console: cannot read %s\n", script.c_str());
+                return 2;
+            }
+        }
+        std::istream& in = script.empty() ? std::cin : file;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    apply_application_font();
+    rt::set_headless(true);
+
+    ScriptRunner runner(std::move(lines));
+    StartupOptions options;
+    options.program_dir = home.empty() ? QDir::currentPath().toStdString() : home;
+    options.before_loop = [&runner] { runner.start(); };
+    int result = rivev_main(options);
+    if (result != 0) {
+        std::fprintf(stderr, "rivev-console: start-up failed (%d)\n", result);
+        return 2;
+    }
+    return runner.exit_code();
+}

@@ -1,0 +1,13 @@
+// rivev: the desktop program.
+
+#include "shell/startup.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    apply_application_font();
+    StartupOptions options;
+    options.program_dir = QCoreApplication::applicationDirPath().toStdString();
+    return rivev_main(options);
+}

@@ -1,0 +1,57 @@
+// Pop-ups shown as Qt dialogs.
+
+#include "shell/runtime/runtime.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QVBoxLayout>
+#include <qcustomplot.h>
+
+namespace rt {
+
+namespace {
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+
+class QtPopups : public Popups {
+public:
+    void message(std::string_view title, std::string_view text) override {
+        QMessageBox::information(QApplication::activeWindow(), qs(title), qs(text));
+    }
+    bool confirm(std::string_view title, std::string_view text) override {
+        return QMessageBox::question(QApplication::activeWindow(), qs(title), qs(text),
+                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    }
+    std::string file_select(const FileRequest& r) override {
+        QString filter = QString::fromStdString(r.pattern) + ";;All files (*)";
+        QString dir = QString::fromStdString(r.directory);
+        QString path = r.save ? QFileDialog::getSaveFileName(QApplication::activeWindow(), qs(r.title), dir, filter)
+                              : QFileDialog::getOpenFileName(QApplication::activeWindow(), qs(r.title), dir, filter);
+        return path.toStdString();
+    }
+    void xy_graph(std::string_view title, const std::vector<double>& x, const std::vector<double>& y) override {
+        QDialog dlg(QApplication::activeWindow());
+        dlg.setWindowTitle(qs(title));
+        dlg.resize(640, 420);
+        auto* plot = new QCustomPlot(&dlg);
+        auto* layout = new QVBoxLayout(&dlg);
+        layout->addWidget(plot);
+        QVector<double> xs(x.begin(), x.end()), ys(y.begin(), y.end());
+        plot->addGraph()->setData(xs, ys);
+        plot->graph(0)->setPen(QPen(QColor(0, 0, 255)));
+        plot->rescaleAxes();
+        plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+        dlg.exec();
+    }
+};
+
+} // namespace
+
+Popups* default_qt_popups() {
+    static QtPopups p;
+    return &p;
+}
+
+} // namespace rt

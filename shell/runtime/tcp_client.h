@@ -1,0 +1,43 @@
+#pragma once
+// TCP client (spec Part 3.4) on QTcpSocket, in the classic runtime's terms: a connection
+// is an unsigned handle; an event handler with handler data receives data-ready, connect
+// and disconnect events.
+//
+// The handler is called only while the event loop dispatches (rt::wait_for_events,
+// rt::get_user_event, rt::process_system_events): Qt's signals are delivered to it queued,
+// never from inside tcp_write or tcp_read. A data-ready event is delivered only while
+// bytes are waiting, and at most one is pending at a time.
+
+#include <string>
+
+namespace rt {
+
+enum TcpEvent : int { TCP_DATAREADY = 1, TCP_CONNECT = 2, TCP_DISCONNECT = 3 };
+
+enum TcpError : int {
+    TCP_ERR_INVALID_HANDLE = -1,
+    TCP_ERR_CONNECT_FAILED = -2,
+    TCP_ERR_HOST_NOT_FOUND = -3,
+    TCP_ERR_CONNECTION_REFUSED = -4,
+    TCP_ERR_TIMEOUT = -5,
+    TCP_ERR_NOT_CONNECTED = -6, // the server closed the connection
+    TCP_ERR_WRITE_FAILED = -7,
+    TCP_ERR_READ_FAILED = -8,
+    TCP_ERR_BAD_ARGUMENT = -9,
+};
+
+using TcpCallback = int (*)(unsigned handle, int event, int error, void* data);
+
+// Blocks until connected or timeout_ms passed. Returns a handle > 0 or a negative error.
+int tcp_connect(const std::string& host, int port, int timeout_ms, TcpCallback handler, void* handler_data);
+// Queues the bytes and waits up to timeout_ms until they are handed to the system.
+// Returns count, or a negative error.
+int tcp_write(unsigned handle, const void* bytes, int count, int timeout_ms);
+// Reads up to count bytes; when none are waiting, waits up to timeout_ms for some.
+// Returns the number read (> 0 unless count is 0), or a negative error (TCP_ERR_TIMEOUT).
+int tcp_read(unsigned handle, void* buffer, int count, int timeout_ms);
+int tcp_disconnect(unsigned handle); // 0, or TCP_ERR_INVALID_HANDLE (harmless)
+bool tcp_is_connected(unsigned handle);
+std::string tcp_error_text(int code);
+
+} // namespace rt
