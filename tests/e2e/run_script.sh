@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs one automation script against a fresh simulated control unit.
+#   run_script.sh SIM CONSOLE SCRIPT
+# A line "# sim: OPTIONS" in the script gives the simulator's options (default: --tcp 0).
+# In the script, @PORT@ becomes the simulator's TCP port, @PTY@ its pseudo-terminal and
+# @HOME@ the program's directory (a fresh temporary folder).
+set -euo pipefail
+sim=$1 console=$2 script=$3
+home=$(mktemp -d)
+trap 'kill $sim_pid 2>/dev/null || true; rm -rf "$home"' EXIT
+sim_pid=
+opts=$(sed -n 's/^# sim: *//p' "$script" | head -1)
+[ -z "$opts" ] && opts="--tcp 0"
+if [ "$opts" != "none" ]; then
+  # shellcheck disable=SC2086
+  "$sim" $opts >"$home/sim.out" 2>"$home/sim.err" &
+  sim_pid=$!
+  for _ in $(seq 100); do grep -q LISTENING "$home/sim.out" 2>/dev/null && break; sleep 0.05; done
+  listening=$(grep LISTENING "$home/sim.out" || true)
+  [ -n "$listening" ] || { echo "simulator did not start"; cat "$home/sim.err"; exit 1; }
+fi
+port=$(sed -n 's/^LISTENING tcp [0-9.]*:\([0-9]*\)$/\1/p' "$home/sim.out" 2>/dev/null || true)
+pty=$(sed -n 's/^LISTENING pty \(.*\)$/\1/p' "$home/sim.out" 2>/dev/null || true)
+sed -e "s#@PORT@#${port}#g" -e "s#@PTY@#${pty}#g" -e "s#@HOME@#${home}#g" "$script" >"$home/script.txt"
+# Fixture files next to the script can be copied into the program's directory.
+base=${script%.txt}
+[ -d "$base.home" ] && cp -r "$base.home/." "$home/"
+"$console" --home "$home" "$home/script.txt"
