@@ -1,0 +1,41 @@
+#pragma once
+// Settings of one simulated unit and its transport, as given on the command line.
+
+#include <cstdint>
+#include <string>
+
+namespace sim {
+
+enum class Transport { None, Tcp, Pty };
+
+struct SimConfig {
+    // The unit.
+    std::string version = "R-OPT-MOD7 V4.05 {SIM 2ch}";
+    int sensor = 1;       // reply value of the search order
+    std::string password; // empty: no password protection
+    uint32_t seed = 1;    // signal model and records
+    int record_ms = 250;  // an armed channel freezes its next record after this time
+    int autosend_ms = 50; // interval of the frames sent on their own after order 30
+
+    // Faults (0 / false / -1: off).
+    int drop_every = 0;     // every Nth request is lost (no reply)
+    int bad_crc_every = 0;  // every Nth reply carries a wrong payload CRC
+    bool noise = false;     // junk bytes, 0x55 among them, before each reply
+    bool split = false;     // replies written in small pieces with short pauses
+    int delay_ms = 0;       // delay before each reply
+    int unknown_order = -1; // this order is answered with order 0
+    int close_after = 0;    // the connection is dropped after N replies
+
+    // The transport.
+    Transport transport = Transport::None;
+    int tcp_port = 0; // 0 picks a free port
+    long baud = 0;    // emulated wire speed in bit/s (10 bits per byte); 0 = unlimited
+};
+
+// Parses the options of rivev-sim (argv[0] is skipped). Returns an empty text on success,
+// otherwise what is wrong.
+std::string parse_sim_args(int argc, const char* const* argv, SimConfig& cfg);
+
+const char* sim_usage();
+
+} // namespace sim
