@@ -333,6 +333,14 @@ bool ScriptRunner::execute(const ScriptLine& line) {
         }
         return true;
     }
+    if (cmd == "screenshot") {
+        // Renders a window (with the child panels shown on it) into a PNG file.
+        Target t = target(line, 1, false);
+        if (line.words.size() < 4) script_error("screenshot needs a file");
+        rt::process_system_events();
+        if (!rt::save_panel_image(t.panel, line.words[3])) script_error("cannot write " + line.words[3]);
+        return true;
+    }
     if (cmd == "quit") {
         next_ = lines_.size();
         finish();

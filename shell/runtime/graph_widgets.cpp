@@ -140,23 +140,30 @@ void create_strip(ControlState& c) {
     c.strip->replot_timer->setSingleShot(true);
     c.strip->replot_timer->setInterval(16); // at most about the screen's rate
     ControlState* cp = &c;
-    QObject::connect(c.strip->replot_timer, &QTimer::timeout, plot, [cp] {
-        StripState& s = *cp->strip;
-        for (int t = 0; t < s.traces && t < s.plot->graphCount(); ++t) {
-            const std::vector<double>& d = s.data[t];
-            QVector<double> x(static_cast<int>(d.size())), y(static_cast<int>(d.size()));
-            int offset = s.points_per_screen - static_cast<int>(d.size());
-            for (size_t i = 0; i < d.size(); ++i) {
-                x[static_cast<int>(i)] = static_cast<double>(offset + static_cast<int>(i));
-                y[static_cast<int>(i)] = d[i];
-            }
-            s.plot->graph(t)->setData(x, y, true);
-        }
-        s.plot->xAxis->setRange(0, std::max(1, s.points_per_screen - 1));
-        s.plot->yAxis->setRange(s.y_min, s.y_max);
-        s.plot->replot();
-    });
+    QObject::connect(c.strip->replot_timer, &QTimer::timeout, plot, [cp] { strip_replot_now(*cp); });
 }
+
+void strip_replot_now(ControlState& c) {
+    StripState& s = *c.strip;
+    QVector<double> x, y;
+    for (int t = 0; t < s.traces && t < s.plot->graphCount(); ++t) {
+        const std::vector<double>& d = s.data[t];
+        int n = static_cast<int>(d.size());
+        x.resize(n);
+        y.resize(n);
+        int offset = s.points_per_screen - n;
+        for (int i = 0; i < n; ++i) {
+            x[i] = offset + i;
+            y[i] = d[i];
+        }
+        s.plot->graph(t)->setData(x, y, true);
+    }
+    s.plot->xAxis->setRange(0, std::max(1, s.points_per_screen - 1));
+    s.plot->yAxis->setRange(s.y_min, s.y_max);
+    s.plot->replot();
+}
+
+void graph_replot_now(ControlState& c) { c.graph->plot->replot(); }
 
 void strip_schedule_replot(ControlState& c) {
     StripState& s = *c.strip;

@@ -493,6 +493,9 @@ void refresh_appearance(ControlState& c) {
         w->setStyleSheet(QString("background:%1;").arg(css(c.color)));
         break;
     case Kind::Led: w->update(); break;
+    case Kind::StripChart:
+        if (c.visible) strip_schedule_replot(c);
+        break;
     default: break;
     }
 }

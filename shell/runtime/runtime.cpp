@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPixmap>
 #include <QThread>
 #include <QTimer>
 
@@ -680,6 +681,22 @@ int table_columns(int panel, int control) {
 Popups* default_qt_popups();
 void set_popups(Popups* p) { R().popups = p; }
 Popups& popups() { return R().popups ? *R().popups : *default_qt_popups(); }
+
+bool save_panel_image(int panel, const std::string& path) {
+    PanelState* p = panel_state(panel);
+    if (!p || !p->widget) return false;
+    p->widget->ensurePolished();
+    // Strip charts of hidden windows are not redrawn while they run; draw them now.
+    for (auto& [h, ps] : R().panels)
+        if (h == panel || ps->parent == panel)
+            for (auto& [id, c] : ps->controls)
+                if (c->strip)
+                    strip_replot_now(*c);
+                else if (c->graph)
+                    graph_replot_now(*c);
+    QPixmap image = p->widget->grab();
+    return image.save(QString::fromStdString(path), "PNG");
+}
 
 void set_headless(bool h) { R().headless = h; }
 bool headless() { return R().headless; }

@@ -250,6 +250,9 @@ public:
 void set_popups(Popups* popups); // the default shows Qt dialogs
 Popups& popups();
 
+// Renders a panel with its visible child panels into an image file (PNG).
+bool save_panel_image(int panel, const std::string& path);
+
 // ---- headless mode ---------------------------------------------------------------------
 // The automation console runs the same program on Qt's offscreen platform; windows exist
 // but are never shown on a screen.

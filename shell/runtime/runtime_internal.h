@@ -104,6 +104,8 @@ void refresh_appearance(ControlState& c); // dimmed, visible, colours, label
 void create_graph(ControlState& c);
 void create_strip(ControlState& c);
 void strip_schedule_replot(ControlState& c);
+void strip_replot_now(ControlState& c);
+void graph_replot_now(ControlState& c);
 void graph_refresh_cursors(ControlState& c);
 std::string format_number(const ControlState& c, double v);
 bool timers_suspended();
