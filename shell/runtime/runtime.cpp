@@ -689,11 +689,10 @@ bool save_panel_image(int panel, const std::string& path) {
     // Strip charts of hidden windows are not redrawn while they run; draw them now.
     for (auto& [h, ps] : R().panels)
         if (h == panel || ps->parent == panel)
-            for (auto& [id, c] : ps->controls)
-                if (c->strip)
-                    strip_replot_now(*c);
-                else if (c->graph)
-                    graph_replot_now(*c);
+            for (auto& [id, c] : ps->controls) {
+                if (c->strip) strip_replot_now(*c);
+                if (c->graph) graph_replot_now(*c);
+            }
     QPixmap image = p->widget->grab();
     return image.save(QString::fromStdString(path), "PNG");
 }
