@@ -26,11 +26,11 @@ void put_text(std::array<uint16_t, FLASH_BLOCK_WORDS>& block, int byte_offset, c
     }
 }
 
-// A NUL-terminated text of at most PASSWORD_FIELD bytes from the order-128 payload.
+// A NUL-terminated text of at most PASSWORD_FIELD_BYTES bytes from the order-128 payload.
 std::string password_field(const uint16_t* words, int count, int field) {
     std::string out;
-    for (int b = 0; b < PASSWORD_FIELD; ++b) {
-        const int byte = field * PASSWORD_FIELD + b;
+    for (int b = 0; b < PASSWORD_FIELD_BYTES; ++b) {
+        const int byte = field * PASSWORD_FIELD_BYTES + b;
         const int w = byte / 2;
         if (w >= count) break;
         const char c = static_cast<char>(byte % 2 == 0 ? words[w] & 0xFF : words[w] >> 8);
@@ -44,7 +44,7 @@ std::string password_field(const uint16_t* words, int count, int field) {
 
 SimUnit::SimUnit(const SimConfig& cfg)
     : cfg_(cfg), clock_(steady_ms), ram_(para_defaults()), eeprom_(para_defaults()), signals_(cfg.seed),
-      fault_rng_(cfg.seed ^ 0x5A5A5A5Au), password_(cfg.password.substr(0, PASSWORD_FIELD - 1)) {
+      fault_rng_(cfg.seed ^ 0x5A5A5A5Au), password_(cfg.password.substr(0, PASSWORD_FIELD_BYTES - 1)) {
     // Clip the version so that it fits the PC's 256-byte buffer with its terminating NUL.
     if (cfg_.version.size() > 254) cfg_.version.resize(254);
 
@@ -75,14 +75,19 @@ SimUnit::SimUnit(const SimConfig& cfg)
     hwinfo_[4] = static_cast<uint16_t>(20000 + cfg_.seed % 10000); // serial number
     hwinfo_[5] = 405;                                              // firmware 4.05
     hwinfo_[6] = 2;                                                // channels
-    hwinfo_[7] = FLASH_FIRST;
-    hwinfo_[8] = FLASH_LAST;
+    hwinfo_[7] = LIN_BLOCK_FIRST;
+    hwinfo_[8] = LIN_BLOCK_LAST;
     std::array<uint16_t, FLASH_BLOCK_WORDS> text{};
     put_text(text, 0, cfg_.version);
     std::copy_n(text.begin(), 64, hwinfo_.begin() + 16);
     Rng cal(cfg.seed + 194);
     for (int i = 128; i < FLASH_BLOCK_WORDS; ++i)
         hwinfo_[i] = static_cast<uint16_t>(2048 + cal.range(-64, 64));
+}
+
+void SimUnit::set_clock(std::function<int64_t()> now_ms) {
+    clock_ = std::move(now_ms);
+    for (VideoChannel& v : chan_) v.armed_at = clock_();
 }
 
 void SimUnit::connection_opened() {
@@ -117,8 +122,8 @@ void SimUnit::update_records() {
 }
 
 int SimUnit::flash_index(uint16_t address) const {
-    if (address < FLASH_FIRST || address > FLASH_LAST || (address & 0xFF) != 0) return -1;
-    return (address - FLASH_FIRST) >> 8;
+    if (address < LIN_BLOCK_FIRST || address > LIN_BLOCK_LAST || (address & 0xFF) != 0) return -1;
+    return (address - LIN_BLOCK_FIRST) >> 8;
 }
 
 void SimUnit::reply_set(const ParaSet& set, uint16_t value, Reply& reply) const {
@@ -172,29 +177,30 @@ void SimUnit::password_order(uint16_t value, const uint16_t* words, int count, R
     const std::string second = password_field(words, count, 1);
     const bool has_password = !password_.empty();
     if (value == PW_QUERY) {
-        reply.value = has_password ? PW_ACTIVE_OK : PW_NONE;
+        reply.value = has_password ? PW_REPLY_OK : PW_REPLY_NO_PROTECTION;
     } else if (value == PW_VERIFY) {
-        reply.value = !has_password ? PW_NONE : (entered == password_ ? PW_ACTIVE_OK : PW_WRONG);
+        reply.value =
+            !has_password ? PW_REPLY_NO_PROTECTION : (entered == password_ ? PW_REPLY_OK : PW_REPLY_WRONG);
     } else if ((value & 0xF0FF) == 0xA0FF) {
         if (entered != MASTER_PASSWORD) {
-            reply.value = PW_WRONG;
+            reply.value = PW_REPLY_WRONG;
         } else if (!has_password) {
-            reply.value = PW_NONE;
+            reply.value = PW_REPLY_NO_PROTECTION;
         } else {
             password_.clear();
-            reply.value = PW_ACTIVE_OK;
+            reply.value = PW_REPLY_OK;
         }
     } else if (value == PW_CHANGE || value == PW_CLEAR) {
         // Without a password there is nothing to check: anyone may set the first one.
         const bool may = !has_password || entered == password_ || entered == MASTER_PASSWORD;
         if (!may) {
-            reply.value = PW_WRONG;
+            reply.value = PW_REPLY_WRONG;
         } else if (value == PW_CLEAR || second.empty() || second == MASTER_PASSWORD) {
             password_.clear();
-            reply.value = PW_NONE;
+            reply.value = PW_REPLY_NO_PROTECTION;
         } else {
             password_ = second;
-            reply.value = PW_STORED;
+            reply.value = PW_REPLY_STORED;
         }
     } else {
         reply.order = ORDER_UNKNOWN;
@@ -210,7 +216,7 @@ void SimUnit::process(uint8_t order, uint16_t value, const uint16_t* words, int 
     auto plausibility = [&] { return static_cast<uint16_t>(plausibility_count(ram_, lower, upper)); };
 
     switch (order) {
-    case ORDER_WRITE_SET:
+    case ORD_WRITE_PARA:
         if (count != PARA_WORDS) {
             // A set of the wrong size is never taken in part; the PC sees a failed check.
             reply.value = 0xFFFF;
@@ -219,22 +225,22 @@ void SimUnit::process(uint8_t order, uint16_t value, const uint16_t* words, int 
         std::copy_n(words, PARA_WORDS, ram_.words.begin());
         reply.value = plausibility();
         break;
-    case ORDER_READ_SET:
+    case ORD_READ_PARA:
         reply_set(ram_, plausibility(), reply);
         break;
-    case ORDER_STORE_SET:
+    case ORD_STORE_EEPROM:
         // An implausible set never reaches the EEPROM, so the unit always starts plausibly.
         reply.value = plausibility();
         if (reply.value == 0) eeprom_ = ram_;
         break;
-    case ORDER_LOAD_SET:
+    case ORD_LOAD_EEPROM:
         ram_ = eeprom_;
         reply.value = plausibility();
         break;
-    case ORDER_SEARCH:
+    case ORD_SEARCH:
         reply.value = static_cast<uint16_t>(cfg_.sensor);
         break;
-    case ORDER_VERSION: {
+    case ORD_VERSION: {
         const std::string& v = cfg_.version;
         reply.count = static_cast<int>(v.size() + 2) / 2; // text, NUL, padded to whole words
         std::fill_n(reply.words.begin(), reply.count, 0);
@@ -244,34 +250,34 @@ void SimUnit::process(uint8_t order, uint16_t value, const uint16_t* words, int 
         }
         break;
     }
-    case ORDER_LIVE:
+    case ORD_LIVE:
         live_frame(value, reply);
         break;
-    case ORDER_VIDEO:
+    case ORD_VIDEO:
         video_block(value, reply);
         break;
-    case ORDER_NORM:
+    case ORD_NORM:
         signals_.acquire_norm();
         break;
-    case ORDER_RESET:
+    case ORD_RESET:
         if (value & 1) signals_.reset_channel(0);
         if (value & 2) signals_.reset_channel(1);
         break;
-    case ORDER_AUTOSEND:
+    case ORD_AUTOSEND:
         autosend_ = value != 0;
         break;
-    case ORDER_LIMITS:
-        if (value == 1)
+    case ORD_LIMITS:
+        if (value == LIMITS_LOWER)
             reply_set(lower, 0, reply);
-        else if (value == 2)
+        else if (value == LIMITS_UPPER)
             reply_set(upper, 0, reply);
         else
             reply.order = ORDER_UNKNOWN;
         break;
-    case ORDER_PASSWORD:
+    case ORD_PASSWORD:
         password_order(value, words, count, reply);
         break;
-    case ORDER_FLASH_ANNOUNCE: {
+    case ORD_LIN_ANNOUNCE: {
         // Announcing a block erases it; only an announced block takes a write.
         const int k = flash_index(value);
         if (k < 0) {
@@ -282,7 +288,7 @@ void SimUnit::process(uint8_t order, uint16_t value, const uint16_t* words, int 
         flash_announced_ = k;
         break;
     }
-    case ORDER_FLASH_WRITE: {
+    case ORD_LIN_WRITE: {
         const int k = flash_index(value);
         if (k < 0) {
             reply.order = ORDER_UNKNOWN;
@@ -296,7 +302,7 @@ void SimUnit::process(uint8_t order, uint16_t value, const uint16_t* words, int 
         flash_announced_ = -1;
         break;
     }
-    case ORDER_FLASH_READ: {
+    case ORD_READ_BLOCK: {
         const int k = flash_index(value);
         if (k < 0) {
             reply.order = ORDER_UNKNOWN;
@@ -307,13 +313,13 @@ void SimUnit::process(uint8_t order, uint16_t value, const uint16_t* words, int 
         reply.count = wanted;
         break;
     }
-    case ORDER_BAUD:
+    case ORD_BAUD:
         if (value < 9)
             pending_baud_ = value;
         else
             reply.value = 1;
         break;
-    case ORDER_HWINFO:
+    case ORD_HWINFO:
         std::copy(hwinfo_.begin(), hwinfo_.end(), reply.words.begin());
         reply.count = FLASH_BLOCK_WORDS;
         break;
@@ -396,7 +402,7 @@ std::vector<uint8_t> SimUnit::handle_bytes(const std::vector<uint8_t>& bytes) {
 
 int SimUnit::build_autosend_frame(uint8_t* out) {
     Reply& r = reply_;
-    r.order = ORDER_LIVE;
+    r.order = ORD_LIVE;
     r.value = 0;
     r.count = LIVE_WORDS;
     signals_.step(ram_, r.words.data());

@@ -7,6 +7,7 @@
 // the connection) are applied here, the timing ones by the server.
 
 #include "link/frame.h"
+#include "link/orders.h"
 #include "sim/sim_config.h"
 #include "sim/sim_params.h"
 #include "sim/sim_signals.h"
@@ -20,24 +21,13 @@
 
 namespace sim {
 
-// Orders the unit understands.
-inline constexpr uint8_t ORDER_UNKNOWN = 0;
-inline constexpr uint8_t ORDER_WRITE_SET = 1, ORDER_READ_SET = 2, ORDER_STORE_SET = 3, ORDER_LOAD_SET = 4;
-inline constexpr uint8_t ORDER_SEARCH = 5, ORDER_VERSION = 7, ORDER_LIVE = 8, ORDER_VIDEO = 9;
-inline constexpr uint8_t ORDER_NORM = 28, ORDER_RESET = 29, ORDER_AUTOSEND = 30, ORDER_LIMITS = 104;
-inline constexpr uint8_t ORDER_PASSWORD = 128, ORDER_FLASH_ANNOUNCE = 180, ORDER_FLASH_WRITE = 182;
-inline constexpr uint8_t ORDER_FLASH_READ = 184, ORDER_BAUD = 190, ORDER_HWINFO = 194;
+// The orders and value codes are the link's own (link/orders.h); what follows is the
+// unit's side of them.
+inline constexpr uint8_t ORDER_UNKNOWN = 0; // the answer to an order the unit does not know
 
-// Order 128: value codes and reply values. The master clear is 0xA5FF; every value of the
-// form 0xA?FF is taken as the master clear.
-inline constexpr uint16_t PW_QUERY = 0, PW_VERIFY = 1, PW_CHANGE = 2, PW_CLEAR = 3;
-inline constexpr uint16_t PW_CLEAR_MASTER = 0xA5FF;
-inline constexpr uint16_t PW_ACTIVE_OK = 1000; // query: protection active; verify: password OK
-inline constexpr uint16_t PW_NONE = 1001;      // no protection (or no longer)
-inline constexpr uint16_t PW_WRONG = 1002;
-inline constexpr uint16_t PW_STORED = 1003;
+// Order 128: the master clear is PW_CLEAR_MASTER; every value of the form 0xA?FF is taken
+// as the master clear. The master password works wherever the current one is asked for.
 inline constexpr char MASTER_PASSWORD[] = "openall";
-inline constexpr int PASSWORD_FIELD = 32; // bytes per password in the order-128 payload
 
 // Order 8: bits 0 and 1 of the value ask for the record-ready notice of channel A and B;
 // the bits 0x54 acknowledge channel A's record and 0xA8 channel B's (the channel is armed
@@ -46,7 +36,6 @@ inline constexpr uint16_t LIVE_ASK_A = 0x01, LIVE_ASK_B = 0x02;
 inline constexpr uint16_t LIVE_ACK_A = 0x54, LIVE_ACK_B = 0xA8;
 
 // Linearisation flash: nine blocks of 256 words at 0x1300, 0x1400, ... 0x1B00.
-inline constexpr uint16_t FLASH_FIRST = 0x1300, FLASH_LAST = 0x1B00;
 inline constexpr int FLASH_BLOCKS = 9, FLASH_BLOCK_WORDS = 256;
 
 // Order 190: index → bit/s.
@@ -88,8 +77,9 @@ class SimUnit {
     // Baud index ordered by the last order 190 that has not been taken yet, or -1.
     int take_baud_change();
 
-    // Milliseconds of a monotonic clock; tests put in their own.
-    void set_clock(std::function<int64_t()> now_ms) { clock_ = std::move(now_ms); }
+    // Milliseconds of a monotonic clock; tests put in their own. Both channels are armed
+    // afresh at the new clock's present time.
+    void set_clock(std::function<int64_t()> now_ms);
 
     // State, for tests and the command line.
     const SimConfig& config() const { return cfg_; }
