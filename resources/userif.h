@@ -273,4 +273,9 @@ enum UserifControl : int {
     STRG_PASSWORD_ENTER = 225,
     STRG_PASSWORD_NEW = 226,
     STRG_PASSWORD_CONFIRM = 227,
+    // Channel sections (frame and title) on the settings panels that hold both channels
+    DECO_CHAN_A = 228,
+    DECO_CHAN_B = 229,
+    TMSG_CHAN_A = 230,
+    TMSG_CHAN_B = 231,
 };
