@@ -17,11 +17,11 @@
 inline constexpr uint8_t FRAME_START = 0x55;
 inline constexpr uint8_t CRC8_INIT = 0xAA;
 inline constexpr int FRAME_HEADER_SIZE = 8;
-inline constexpr int FRAME_MAX_WORDS = 256;         // most words the PC sends (and data_in holds)
-inline constexpr int FRAME_RECORD_SIZE = 520;       // data_out / data_in: header + 512 bytes
-inline constexpr int FRAME_MAX_SIZE = 1024;         // largest frame the receiver accepts
+inline constexpr int FRAME_MAX_WORDS = 256;   // most words the PC sends (and data_in holds)
+inline constexpr int FRAME_RECORD_SIZE = 520; // data_out / data_in: header + 512 bytes
+inline constexpr int FRAME_MAX_SIZE = 1024;   // largest frame the receiver accepts
 inline constexpr int FRAME_MAX_PAYLOAD = FRAME_MAX_SIZE - FRAME_HEADER_SIZE; // 1016
-inline constexpr int RX_BUF_SIZE = 1032;            // rx_buf; rx_count never exceeds 1024
+inline constexpr int RX_BUF_SIZE = 1032; // rx_buf; rx_count never exceeds 1024
 
 // Result codes of the parser (the link's codes of Part 1.1).
 inline constexpr int PARSE_NEED_MORE = 0;
@@ -31,18 +31,28 @@ inline constexpr int PARSE_BAD_CRC = -5;     // payload CRC wrong
 // ---- CRC-8 -----------------------------------------------------------------------------
 // Entry i is the CRC of the single byte i with register 0.
 extern const uint8_t crc8_array[256];
-inline uint8_t crc8_update_byte(uint8_t crc, uint8_t byte) { return crc8_array[crc ^ byte]; }
+inline uint8_t crc8_update_byte(uint8_t crc, uint8_t byte) {
+    return crc8_array[crc ^ byte];
+}
 uint8_t crc8_update_stream(uint8_t crc, const uint8_t* bytes, std::size_t count);
 
 // ---- little-endian fields ----------------------------------------------------------------
-inline uint16_t get_u16le(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint16_t get_u16le(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 inline void put_u16le(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v & 0xFF);
     p[1] = static_cast<uint8_t>(v >> 8);
 }
-inline uint8_t frame_order(const uint8_t* frame) { return frame[1]; }
-inline uint16_t frame_value(const uint8_t* frame) { return get_u16le(frame + 2); }
-inline uint16_t frame_length(const uint8_t* frame) { return get_u16le(frame + 4); }
+inline uint8_t frame_order(const uint8_t* frame) {
+    return frame[1];
+}
+inline uint16_t frame_value(const uint8_t* frame) {
+    return get_u16le(frame + 2);
+}
+inline uint16_t frame_length(const uint8_t* frame) {
+    return get_u16le(frame + 4);
+}
 
 // ---- builder -----------------------------------------------------------------------------
 // Writes the complete frame (header with both CRCs, then the words little-endian) into
@@ -64,7 +74,9 @@ static_assert(sizeof(Exch) == 1036, "exch is 1036 bytes (Part 1.1)");
 // Appends at most FRAME_MAX_SIZE − count bytes (reads are capped so that the count never
 // exceeds 1024). Returns the number of bytes taken.
 int frame_feed(uint8_t* buf, int32_t& count, const uint8_t* bytes, int n);
-inline int frame_feed(Exch& e, const uint8_t* bytes, int n) { return frame_feed(e.rx_buf, e.rx_count, bytes, n); }
+inline int frame_feed(Exch& e, const uint8_t* bytes, int n) {
+    return frame_feed(e.rx_buf, e.rx_count, bytes, n);
+}
 
 // Resumable parser state: whether a header was found in the buffer, and the size it
 // announced. Reset it (= FrameParser{}) whenever the buffer is emptied.
@@ -84,9 +96,13 @@ struct FrameParser {
 // parser state stays as it is (the frame is still at the front of buf); a caller that
 // goes on (the simulator) calls frame_discard.
 int parse_frame(FrameParser& parser, uint8_t* buf, int32_t& count);
-inline int parse_frame(FrameParser& parser, Exch& e) { return parse_frame(parser, e.rx_buf, e.rx_count); }
+inline int parse_frame(FrameParser& parser, Exch& e) {
+    return parse_frame(parser, e.rx_buf, e.rx_count);
+}
 
 // Removes the first n bytes (n clipped to count) and resets the parser: after a frame
 // or a -5 discard expected_size bytes; after -1000 discard 1 byte to resynchronise.
 void frame_discard(FrameParser& parser, uint8_t* buf, int32_t& count, int n);
-inline void frame_discard(FrameParser& parser, Exch& e, int n) { frame_discard(parser, e.rx_buf, e.rx_count, n); }
+inline void frame_discard(FrameParser& parser, Exch& e, int n) {
+    frame_discard(parser, e.rx_buf, e.rx_count, n);
+}

@@ -126,7 +126,8 @@ int configure(int fd, long baud, int parity, int data_bits, int stop_bits) {
                                         IXOFF | IXANY | INPCK);
     t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | CBAUD | (CBAUD << IBSHIFT));
+    t.c_cflag &=
+        ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | CBAUD | (CBAUD << IBSHIFT));
     static const tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
     t.c_cflag |= sizes[data_bits - 5] | CREAD | CLOCAL | BOTHER | (BOTHER << IBSHIFT);
     if (parity == 1) t.c_cflag |= PARENB | PARODD;
@@ -171,14 +172,18 @@ Port* port_for_call(int port) {
 
 } // namespace
 
-std::string com_default_device(int port) { return "/dev/ttyS" + std::to_string(port - 1); }
+std::string com_default_device(int port) {
+    return "/dev/ttyS" + std::to_string(port - 1);
+}
 
 std::string com_device_path(int port) {
     if (Port* p = open_port(port)) return p->path;
     return com_default_device(port);
 }
 
-bool com_is_open(int port) { return open_port(port) != nullptr; }
+bool com_is_open(int port) {
+    return open_port(port) != nullptr;
+}
 
 int open_com_config(int port, const std::string& device, long baud, int parity, int data_bits, int stop_bits,
                     int in_queue, int out_queue) {
@@ -223,8 +228,12 @@ int set_com_time(int port, double seconds) {
     return ok();
 }
 
-int set_cts_mode(int port, bool on) { return modify_cflag_iflag(port, CRTSCTS, 0, on); }
-int set_x_mode(int port, bool on) { return modify_cflag_iflag(port, 0, IXON | IXOFF, on); }
+int set_cts_mode(int port, bool on) {
+    return modify_cflag_iflag(port, CRTSCTS, 0, on);
+}
+int set_x_mode(int port, bool on) {
+    return modify_cflag_iflag(port, 0, IXON | IXOFF, on);
+}
 
 int com_flush_in(int port) {
     Port* p = port_for_call(port);
@@ -315,21 +324,34 @@ int get_com_stat(int port) {
     return ok(status);
 }
 
-int return_rs232_err() { return g_last_error; }
+int return_rs232_err() {
+    return g_last_error;
+}
 
 const char* rs232_error_text(int code) {
     switch (code) {
-    case 0: return "No error";
-    case COM_ERR_UNKNOWN: return "Unknown system error";
-    case COM_ERR_INVALID_PORT: return "Invalid port number";
-    case COM_ERR_NOT_OPEN: return "Port is not open";
-    case COM_ERR_IO: return "I/O error";
-    case COM_ERR_NO_PORT: return "No serial port found";
-    case COM_ERR_CANNOT_OPEN: return "Cannot open port (busy)";
-    case COM_ERR_BAD_PARAMETER: return "Invalid line parameter";
-    case COM_ERR_PERMISSION: return "Permission denied (the user must belong to the group dialout)";
-    case COM_ERR_TIMEOUT: return "Time-out";
-    default: return "Unknown error";
+    case 0:
+        return "No error";
+    case COM_ERR_UNKNOWN:
+        return "Unknown system error";
+    case COM_ERR_INVALID_PORT:
+        return "Invalid port number";
+    case COM_ERR_NOT_OPEN:
+        return "Port is not open";
+    case COM_ERR_IO:
+        return "I/O error";
+    case COM_ERR_NO_PORT:
+        return "No serial port found";
+    case COM_ERR_CANNOT_OPEN:
+        return "Cannot open port (busy)";
+    case COM_ERR_BAD_PARAMETER:
+        return "Invalid line parameter";
+    case COM_ERR_PERMISSION:
+        return "Permission denied (the user must belong to the group dialout)";
+    case COM_ERR_TIMEOUT:
+        return "Time-out";
+    default:
+        return "Unknown error";
     }
 }
 
@@ -356,7 +378,8 @@ std::vector<std::string> detected_serial_devices() {
         }
         found.push_back("/dev/" + name);
     }
-    for (const std::string& name : list_dir("/dev/serial/by-id")) found.push_back("/dev/serial/by-id/" + name);
+    for (const std::string& name : list_dir("/dev/serial/by-id"))
+        found.push_back("/dev/serial/by-id/" + name);
     return found;
 }
 

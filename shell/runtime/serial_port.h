@@ -19,15 +19,15 @@
 namespace rt {
 
 enum ComError : int {
-    COM_ERR_UNKNOWN = -1,       // unknown system error
-    COM_ERR_INVALID_PORT = -2,  // invalid port number
-    COM_ERR_NOT_OPEN = -3,      // port is not open
-    COM_ERR_IO = -4,            // I/O error on an open port
-    COM_ERR_NO_PORT = -6,       // no such serial port (device missing or not a serial device)
-    COM_ERR_CANNOT_OPEN = -7,   // the port exists but is busy or refuses the open
+    COM_ERR_UNKNOWN = -1,        // unknown system error
+    COM_ERR_INVALID_PORT = -2,   // invalid port number
+    COM_ERR_NOT_OPEN = -3,       // port is not open
+    COM_ERR_IO = -4,             // I/O error on an open port
+    COM_ERR_NO_PORT = -6,        // no such serial port (device missing or not a serial device)
+    COM_ERR_CANNOT_OPEN = -7,    // the port exists but is busy or refuses the open
     COM_ERR_BAD_PARAMETER = -11, // bit rate, parity, data or stop bits not possible
-    COM_ERR_PERMISSION = -20,   // no permission to open the device (see the dialout group)
-    COM_ERR_TIMEOUT = -99,      // the write did not complete within the port time-out
+    COM_ERR_PERMISSION = -20,    // no permission to open the device (see the dialout group)
+    COM_ERR_TIMEOUT = -99,       // the write did not complete within the port time-out
 };
 
 // Line status word bits (get_com_stat).
@@ -45,9 +45,9 @@ inline constexpr int COM_MAX_PORT = 1000;
 // device empty: COM<port>. A port that is already open is closed first.
 int open_com_config(int port, const std::string& device, long baud, int parity = 0, int data_bits = 8,
                     int stop_bits = 1, int in_queue = 4096, int out_queue = 4096);
-int close_com(int port);         // 0, or COM_ERR_NOT_OPEN (harmless)
+int close_com(int port); // 0, or COM_ERR_NOT_OPEN (harmless)
 bool com_is_open(int port);
-std::string com_device_path(int port); // path the port number stands for (open or not)
+std::string com_device_path(int port);    // path the port number stands for (open or not)
 std::string com_default_device(int port); // /dev/ttyS<port-1>
 
 int set_com_time(int port, double seconds); // write time-out (reads never block)
@@ -64,7 +64,7 @@ int com_out_q_len(int port);                           // bytes not yet sent, or
 // the previous query of this port; 0 where the driver keeps no counters (pseudo-terminals).
 int get_com_stat(int port);
 
-int return_rs232_err();              // error of the most recent serial call, 0 = none
+int return_rs232_err(); // error of the most recent serial call, 0 = none
 const char* rs232_error_text(int code);
 
 // Serial devices that exist on this machine (/dev/ttyS*, ttyUSB*, ttyACM*, /dev/serial/by-id),

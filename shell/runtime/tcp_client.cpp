@@ -41,16 +41,22 @@ void deliver(unsigned handle, int event) {
 // Queued delivery: the handler runs when the event loop dispatches, not inside a
 // blocking call of this library (waitForBytesWritten may read and signal readyRead).
 void post(unsigned handle, QObject* context, int event) {
-    QMetaObject::invokeMethod(context, [handle, event] { deliver(handle, event); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [handle, event] { deliver(handle, event); }, Qt::QueuedConnection);
 }
 
 int map_socket_error(QAbstractSocket::SocketError e) {
     switch (e) {
-    case QAbstractSocket::ConnectionRefusedError: return TCP_ERR_CONNECTION_REFUSED;
-    case QAbstractSocket::HostNotFoundError: return TCP_ERR_HOST_NOT_FOUND;
-    case QAbstractSocket::SocketTimeoutError: return TCP_ERR_TIMEOUT;
-    case QAbstractSocket::RemoteHostClosedError: return TCP_ERR_NOT_CONNECTED;
-    default: return TCP_ERR_CONNECT_FAILED;
+    case QAbstractSocket::ConnectionRefusedError:
+        return TCP_ERR_CONNECTION_REFUSED;
+    case QAbstractSocket::HostNotFoundError:
+        return TCP_ERR_HOST_NOT_FOUND;
+    case QAbstractSocket::SocketTimeoutError:
+        return TCP_ERR_TIMEOUT;
+    case QAbstractSocket::RemoteHostClosedError:
+        return TCP_ERR_NOT_CONNECTED;
+    default:
+        return TCP_ERR_CONNECT_FAILED;
     }
 }
 
@@ -129,17 +135,28 @@ bool tcp_is_connected(unsigned handle) {
 
 std::string tcp_error_text(int code) {
     switch (code) {
-    case 0: return "No error";
-    case TCP_ERR_INVALID_HANDLE: return "Invalid connection handle";
-    case TCP_ERR_CONNECT_FAILED: return "Unable to establish connection";
-    case TCP_ERR_HOST_NOT_FOUND: return "Host not found";
-    case TCP_ERR_CONNECTION_REFUSED: return "Connection refused";
-    case TCP_ERR_TIMEOUT: return "Time-out";
-    case TCP_ERR_NOT_CONNECTED: return "Connection closed by the server";
-    case TCP_ERR_WRITE_FAILED: return "Write failed";
-    case TCP_ERR_READ_FAILED: return "Read failed";
-    case TCP_ERR_BAD_ARGUMENT: return "Invalid argument";
-    default: return "Unknown TCP error " + std::to_string(code);
+    case 0:
+        return "No error";
+    case TCP_ERR_INVALID_HANDLE:
+        return "Invalid connection handle";
+    case TCP_ERR_CONNECT_FAILED:
+        return "Unable to establish connection";
+    case TCP_ERR_HOST_NOT_FOUND:
+        return "Host not found";
+    case TCP_ERR_CONNECTION_REFUSED:
+        return "Connection refused";
+    case TCP_ERR_TIMEOUT:
+        return "Time-out";
+    case TCP_ERR_NOT_CONNECTED:
+        return "Connection closed by the server";
+    case TCP_ERR_WRITE_FAILED:
+        return "Write failed";
+    case TCP_ERR_READ_FAILED:
+        return "Read failed";
+    case TCP_ERR_BAD_ARGUMENT:
+        return "Invalid argument";
+    default:
+        return "Unknown TCP error " + std::to_string(code);
     }
 }
 
