@@ -17,7 +17,7 @@ using simtest::Parsed;
 
 namespace {
 
-class UnitTest : public ::testing::Test {
+class SimUnitTest : public ::testing::Test {
   protected:
     void make(SimConfig cfg) {
         unit_ = std::make_unique<SimUnit>(cfg);
@@ -45,7 +45,7 @@ std::vector<uint16_t> password_words(const std::string& first, const std::string
 
 } // namespace
 
-TEST_F(UnitTest, EveryOrderAnswersWithItsShape) {
+TEST_F(SimUnitTest, EveryOrderAnswersWithItsShape) {
     SimConfig cfg;
     cfg.sensor = 42;
     make(cfg);
@@ -96,7 +96,7 @@ TEST_F(UnitTest, EveryOrderAnswersWithItsShape) {
     }
 }
 
-TEST_F(UnitTest, VersionTextIsTerminatedAndPaddedToWords) {
+TEST_F(SimUnitTest, VersionTextIsTerminatedAndPaddedToWords) {
     const std::vector<std::string> versions = {"R-OPT-MOD7 V4.05 {SIM 2ch}", "R-OPT-MOD7 V4.05 odd!",
                                                std::string(300, 'x')};
     for (const std::string& version : versions) {
@@ -115,7 +115,7 @@ TEST_F(UnitTest, VersionTextIsTerminatedAndPaddedToWords) {
     }
 }
 
-TEST_F(UnitTest, ParameterSetWriteReadStoreLoadAndPlausibility) {
+TEST_F(SimUnitTest, ParameterSetWriteReadStoreLoadAndPlausibility) {
     const std::vector<uint16_t> factory = read_set();
     ASSERT_EQ(factory.size(), 228u);
 
@@ -153,7 +153,7 @@ TEST_F(UnitTest, ParameterSetWriteReadStoreLoadAndPlausibility) {
     EXPECT_EQ(read_set(), good);
 }
 
-TEST_F(UnitTest, LimitTablesBracketTheFactorySet) {
+TEST_F(SimUnitTest, LimitTablesBracketTheFactorySet) {
     const auto lower = ask(ORD_LIMITS, LIMITS_LOWER).words;
     const auto upper = ask(ORD_LIMITS, LIMITS_UPPER).words;
     ASSERT_EQ(lower.size(), 228u);
@@ -169,7 +169,7 @@ TEST_F(UnitTest, LimitTablesBracketTheFactorySet) {
     EXPECT_EQ(ask(ORD_WRITE_PARA, 0, set).value, 1);
 }
 
-TEST_F(UnitTest, PasswordFlows) {
+TEST_F(SimUnitTest, PasswordFlows) {
     SimConfig cfg;
     cfg.password = "secret";
     make(cfg);
@@ -227,7 +227,7 @@ std::vector<uint16_t> assemble4(const std::vector<std::vector<uint16_t>>& blocks
 
 } // namespace
 
-TEST_F(UnitTest, VideoRecordReadyNoticeBlocksAndWritePosition) {
+TEST_F(SimUnitTest, VideoRecordReadyNoticeBlocksAndWritePosition) {
     // Before the record time no notice; the run loop's poll never gets one.
     EXPECT_EQ(ask(ORD_LIVE, LIVE_VIDEO).value, 0);
     now_ms_ += 250;
@@ -275,7 +275,7 @@ TEST_F(UnitTest, VideoRecordReadyNoticeBlocksAndWritePosition) {
     EXPECT_EQ(ask(ORD_LIVE, LIVE_VIDEO & LIVE_ASK_B).value, 2); // asks for B only
 }
 
-TEST_F(UnitTest, ChannelWithoutRecordingNeverReportsARecord) {
+TEST_F(SimUnitTest, ChannelWithoutRecordingNeverReportsARecord) {
     std::vector<uint16_t> set = read_set();
     set[60 / 2] = 0;       // skip count A: recording off
     set[306 / 2] = 0xFFFF; // channel B switched off
@@ -285,7 +285,7 @@ TEST_F(UnitTest, ChannelWithoutRecordingNeverReportsARecord) {
     EXPECT_EQ(ask(ORD_LIVE, LIVE_VIDEO).value, 0);
 }
 
-TEST_F(UnitTest, FlashBlocksReadBackWhatWasWritten) {
+TEST_F(SimUnitTest, FlashBlocksReadBackWhatWasWritten) {
     std::vector<uint16_t> table(256);
     for (int i = 0; i < 256; ++i) table[i] = static_cast<uint16_t>(i * 97);
 
@@ -306,7 +306,7 @@ TEST_F(UnitTest, FlashBlocksReadBackWhatWasWritten) {
     }
 }
 
-TEST_F(UnitTest, InfoBlockHoldsBothDescriptions) {
+TEST_F(SimUnitTest, InfoBlockHoldsBothDescriptions) {
     const auto words = ask(ORD_READ_BLOCK, LIN_BLOCK_FIRST, {256}).words;
     ASSERT_EQ(words.size(), 256u);
     char bytes[513] = {};
@@ -322,7 +322,7 @@ TEST_F(UnitTest, InfoBlockHoldsBothDescriptions) {
     }
 }
 
-TEST_F(UnitTest, LiveFramesMovePlausiblyAndResetPerChannel) {
+TEST_F(SimUnitTest, LiveFramesMovePlausiblyAndResetPerChannel) {
     bool in0[2] = {}, in1[2] = {}, out0[2] = {};
     int min_raw = 4095, max_raw = 0;
     Parsed r;
@@ -357,7 +357,7 @@ TEST_F(UnitTest, LiveFramesMovePlausiblyAndResetPerChannel) {
     EXPECT_GT(counter(r, 1), 1);
 }
 
-TEST_F(UnitTest, SeedMakesTheSignalsRepeatable) {
+TEST_F(SimUnitTest, SeedMakesTheSignalsRepeatable) {
     auto frames = [](uint32_t seed) {
         SimConfig cfg;
         cfg.seed = seed;
@@ -373,7 +373,7 @@ TEST_F(UnitTest, SeedMakesTheSignalsRepeatable) {
     EXPECT_NE(frames(7), frames(8));
 }
 
-TEST_F(UnitTest, RequestsAreFoundInNoiseAndAcrossPieces) {
+TEST_F(SimUnitTest, RequestsAreFoundInNoiseAndAcrossPieces) {
     std::vector<uint8_t> bytes = {0x00, 0x55, 0x55, 0x12, 0x55};
     const auto frame = make_frame(ORD_SEARCH, 0, std::vector<uint16_t>(SEARCH_WORDS));
     bytes.insert(bytes.end(), frame.begin(), frame.end());
@@ -395,7 +395,7 @@ TEST_F(UnitTest, RequestsAreFoundInNoiseAndAcrossPieces) {
     EXPECT_EQ(replies[0].order, ORD_SEARCH);
 }
 
-TEST_F(UnitTest, AutosendRunsUntilTheNextRequest) {
+TEST_F(SimUnitTest, AutosendRunsUntilTheNextRequest) {
     EXPECT_FALSE(unit_->autosend_active());
     ask(ORD_AUTOSEND, AUTOSEND_START);
     EXPECT_TRUE(unit_->autosend_active());
@@ -413,7 +413,7 @@ TEST_F(UnitTest, AutosendRunsUntilTheNextRequest) {
     EXPECT_FALSE(unit_->autosend_active());
 }
 
-TEST_F(UnitTest, FaultsDropCorruptRenameAndClose) {
+TEST_F(SimUnitTest, FaultsDropCorruptRenameAndClose) {
     SimConfig cfg;
     cfg.drop_every = 3;
     cfg.bad_crc_every = 2;
@@ -449,7 +449,7 @@ TEST_F(UnitTest, FaultsDropCorruptRenameAndClose) {
     EXPECT_GT(r[0].result, 0);
 }
 
-TEST_F(UnitTest, NoiseNeverFormsAFrameStart) {
+TEST_F(SimUnitTest, NoiseNeverFormsAFrameStart) {
     SimConfig cfg;
     cfg.noise = true;
     make(cfg);
