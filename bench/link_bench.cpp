@@ -1,0 +1,185 @@
+// Link benchmark: round trips per second of exchange_frame (order 8, value 0x00FC, 36-word
+// reply) against rivev-sim over TCP and a pseudo-terminal, unlimited and at emulated wire
+// speeds, beside the wire limit (8-byte request + 80-byte reply = 88 bytes = 880 bits);
+// and the CPU time the process uses while receive_frame waits 10 s for an autosend frame
+// that never comes. Prints figures, asserts nothing.
+//
+//   build/bench/link_bench [PATH_TO_RIVEV_SIM] [--seconds S] [--idle S]
+
+#include "link/serial_com.h"
+
+#include "resources/userif.h"
+#include "shell/panel_handles.h"
+#include "shell/runtime/runtime.h"
+
+#include <QApplication>
+#include <QProcess>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+#ifdef RIVEV_SIM_PATH
+const char* kDefaultSim = RIVEV_SIM_PATH;
+#else
+const char* kDefaultSim = "build/rivev-sim";
+#endif
+
+constexpr double kBitsPerRoundTrip = 880.0;
+
+double cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// rivev-sim as a child process; the LISTENING line says where it serves.
+class Sim {
+  public:
+    bool start(const std::string& path, const QStringList& args) {
+        process_.setProgram(QString::fromStdString(path));
+        process_.setArguments(args);
+        process_.start();
+        if (!process_.waitForStarted(5000)) return false;
+        while (!process_.canReadLine())
+            if (!process_.waitForReadyRead(5000)) return false;
+        listening_ = process_.readLine().trimmed().toStdString();
+        return listening_.rfind("LISTENING ", 0) == 0;
+    }
+    ~Sim() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.terminate();
+            if (!process_.waitForFinished(3000)) process_.kill();
+            process_.waitForFinished(1000);
+        }
+    }
+    const std::string& listening() const { return listening_; }
+
+  private:
+    QProcess process_;
+    std::string listening_;
+};
+
+int baud_index_of(int baud) {
+    for (int i = 0; i <= 8; ++i)
+        if (baud_rate_of_index(i) == baud) return i;
+    return 4;
+}
+
+// Opens the link to a started simulator; false with a message when it cannot.
+bool open_link(const Sim& sim, int baud) {
+    const std::string& line = sim.listening();
+    if (line.rfind("LISTENING tcp ", 0) == 0) {
+        const std::string where = line.substr(14);
+        const auto colon = where.rfind(':');
+        const int port = std::stoi(where.substr(colon + 1));
+        return init_tcp(connect, port, where.substr(0, colon).c_str(), 1) == 1;
+    }
+    if (line.rfind("LISTENING pty ", 0) == 0) {
+        std::snprintf(connect.device, sizeof connect.device, "%s", line.substr(14).c_str());
+        return init_rs232(connect, 1, baud_index_of(baud), 1) == 1;
+    }
+    return false;
+}
+
+void round_trips(const std::string& sim_path, bool tcp, int baud, double seconds) {
+    QStringList args = tcp ? QStringList{"--tcp", "0"} : QStringList{"--pty"};
+    if (baud > 0) args << "--baud" << QString::number(baud);
+    Sim sim;
+    const std::string label =
+        std::string(tcp ? "tcp" : "pty") + (baud > 0 ? " @" + std::to_string(baud) : " unlimited");
+    if (!sim.start(sim_path, args) || !open_link(sim, baud)) {
+        std::printf("%-20s  (could not start or reach %s: %s)\n", label.c_str(), sim_path.c_str(),
+                    connect.status_text);
+        init_rs232(connect, 0, 0, -1);
+        return;
+    }
+    uint16_t words[36];
+    int count = 0;
+    int ok = 0, failed = 0, first_error = 0;
+    const double cpu0 = cpu_seconds();
+    const double start = rt::timer_seconds();
+    while (rt::timer_seconds() - start < seconds) {
+        const int rc = exchange_frame(connect, 8, 0x00FC, nullptr, 0, words, 36, &count);
+        if (rc == 0 || (rc >= 3 && rc <= 5)) {
+            ++ok;
+        } else {
+            ++failed;
+            if (first_error == 0) first_error = rc;
+        }
+    }
+    const double wall = rt::timer_seconds() - start;
+    const double cpu = cpu_seconds() - cpu0;
+    const double rate = ok / wall;
+    if (baud > 0)
+        std::printf("%-20s  %8.1f round trips/s  (wire limit %7.1f/s, %5.1f %%)  cpu %5.1f %%", label.c_str(),
+                    rate, baud / kBitsPerRoundTrip, 100.0 * rate / (baud / kBitsPerRoundTrip),
+                    100.0 * cpu / wall);
+    else
+        std::printf("%-20s  %8.1f round trips/s  (%.1f us each)                  cpu %5.1f %%", label.c_str(),
+                    rate, ok > 0 ? 1e6 * wall / ok : 0.0, 100.0 * cpu / wall);
+    if (failed > 0) std::printf("  %d failed (first %d)", failed, first_error);
+    std::printf("\n");
+    init_rs232(connect, 0, 0, -1);
+}
+
+double g_idle_until = 0;
+void idle_tick() {
+    if (rt::timer_seconds() >= g_idle_until) rt::post_user_event(mpanel, CBTN_STOP, rt::EVT_PROGRAMMER);
+}
+
+void idle_wait(const std::string& sim_path, bool tcp, double seconds) {
+    Sim sim;
+    const char* label = tcp ? "tcp" : "pty";
+    if (!sim.start(sim_path, tcp ? QStringList{"--tcp", "0"} : QStringList{"--pty"}) ||
+        !open_link(sim, 115200)) {
+        std::printf("idle wait %s: could not start or reach the simulator\n", label);
+        init_rs232(connect, 0, 0, -1);
+        return;
+    }
+    // No order 30 was sent, so no autosend frame comes; a tick ends the wait.
+    g_idle_until = rt::timer_seconds() + seconds;
+    const double cpu0 = cpu_seconds();
+    const double start = rt::timer_seconds();
+    const int rc = receive_frame(connect, idle_tick, 0.5, nullptr, 0, nullptr);
+    const double wall = rt::timer_seconds() - start;
+    const double cpu = cpu_seconds() - cpu0;
+    std::printf("idle wait %s: receive_frame %.1f s -> %d; cpu %.3f s (%.2f %% of one core)\n", label, wall,
+                rc, cpu, 100.0 * cpu / wall);
+    init_rs232(connect, 0, 0, -1);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::string sim_path = kDefaultSim;
+    double seconds = 3.0, idle = 10.0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--seconds" && i + 1 < argc)
+            seconds = std::stod(argv[++i]);
+        else if (a == "--idle" && i + 1 < argc)
+            idle = std::stod(argv[++i]);
+        else if (a == "-h" || a == "--help") {
+            std::printf("usage: link_bench [PATH_TO_RIVEV_SIM] [--seconds S] [--idle S]\n");
+            return 0;
+        } else
+            sim_path = a;
+    }
+    mpanel = 1; // a handle for the stop event of the idle wait
+
+    std::printf("exchange_frame order 8 (0x00FC), 36-word reply: 8 + 80 bytes = 880 bits per round trip\n");
+    for (bool tcp : {true, false})
+        for (int baud : {0, 115200, 921600}) round_trips(sim_path, tcp, baud, seconds);
+    std::printf("\n");
+    idle_wait(sim_path, true, idle);
+    idle_wait(sim_path, false, idle);
+    return 0;
+}
