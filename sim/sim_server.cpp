@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -222,6 +223,9 @@ void SimServer::serve_autosend(int64_t now) {
 }
 
 void SimServer::run() {
+    // The emulated wire speed is timed by poll wake-ups; the default slack of 50 us each
+    // would add up to a visible share of a fast line's frame time.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     while (!stop_.load()) {
         int64_t now = now_us();
         const bool connected = client_fd_ >= 0 && !pty_hangup_;

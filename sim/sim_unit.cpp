@@ -349,10 +349,17 @@ void SimUnit::emit(const Reply& reply, const ReplySink& sink) {
         frame[6] ^= 0xFF;
         frame[7] = crc8_update_stream(CRC8_INIT, frame, 7);
     }
-    // Junk must never pass for a frame start.
-    for (int p = 0; p < junk; ++p)
-        if (tx_[p] == FRAME_START && crc8_update_stream(CRC8_INIT, tx_.data() + p, FRAME_HEADER_SIZE) == 0)
-            tx_[p] = 0x54;
+    // Junk must never pass for a frame start. Changing a byte alters the windows of the
+    // starts before it, so scan again until nothing changes.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int p = 0; p < junk; ++p)
+            if (tx_[p] == FRAME_START &&
+                crc8_update_stream(CRC8_INIT, tx_.data() + p, FRAME_HEADER_SIZE) == 0) {
+                tx_[p] = 0x54;
+                changed = true;
+            }
+    }
     sink(tx_.data(), static_cast<std::size_t>(junk + size));
     if (cfg_.close_after > 0 && connection_replies_ >= cfg_.close_after) close_requested_ = true;
 }
