@@ -1,5 +1,6 @@
 #include "shell/panel_select.h"
 
+#include "display/graph_ctrl.h"
 #include "resources/userif.h"
 #include "shell/panel_handles.h"
 #include "shell/runtime/runtime.h"
@@ -73,8 +74,9 @@ int CC_MPANEL(int panel, int, int event, void*, int, int) {
     case rt::EVT_LEFT_DOUBLE_CLICK:
         rt::set_panel_attr(panel, rt::PanelAttr::Height, 548);
         rt::set_panel_attr(panel, rt::PanelAttr::Width, 790);
+        configure_STC(traces);
         break;
-    case rt::EVT_PANEL_SIZE: break;
+    case rt::EVT_PANEL_SIZE: configure_STC(traces); break;
     case rt::EVT_CLOSE: shutdown(); break;
     default: break;
     }

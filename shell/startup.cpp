@@ -1,9 +1,11 @@
 #include "shell/startup.h"
 
+#include "display/graph_ctrl.h"
 #include "resources/resource_table.h"
 #include "resources/userif.h"
 #include "shell/panel_handles.h"
 #include "shell/panel_select.h"
+#include "shell/run_control.h"
 #include "shell/runtime/runtime.h"
 #include "shell/version.h"
 
@@ -16,7 +18,11 @@ char rivev_para_file[260] = "";
 
 namespace {
 
-void register_callbacks() { register_panel_select_callbacks(); }
+void register_callbacks() {
+    register_panel_select_callbacks();
+    register_display_callbacks();
+    register_run_control_callbacks();
+}
 
 std::string window_title(const char* suffix) { return std::string(pc_version_str) + suffix; }
 
@@ -102,6 +108,7 @@ bool load_panels() {
     rt::set_value(osci1, HSLIDE_BACK, 100.0);
     rt::set_value(osci1, VSLIDE_FRONT, 0.0);
     rt::set_value(osci1, HSLIDE_FRONT, 0.0);
+    configure_STC(traces);
     rt::enable_zoom_and_pan(graph1, OSCILLOGPH_A, true);
     rt::enable_zoom_and_pan(graph1, OSCILLOGPH_B, true);
     rt::set_text(graph1, TEXT_STATUSLINE, pc_version_str);

@@ -1,0 +1,116 @@
+#include "shell/run_control.h"
+
+#include "link/orders.h"
+#include "link/serial_com.h"
+#include "resources/userif.h"
+#include "shell/loop_requests.h"
+#include "shell/panel_handles.h"
+#include "shell/runtime/runtime.h"
+
+#include <cstdio>
+
+namespace {
+
+// A modal pop-up inside the loop also dispatches events while no transaction is in
+// progress; a second loop must not start inside the first one then.
+bool loop_running = false;
+
+// One poll: the reply lands in rawdata whenever it was complete, also when a button press
+// made during the wait replaced the transaction's result.
+int poll_live_frame(uint16_t (&words)[LIVE_WORDS]) {
+    int count = 0;
+    const int result =
+        exchange_frame(connect, ORD_LIVE, LIVE_RUN, nullptr, 0, words, LIVE_WORDS, &count, LIVE_WORDS);
+    if (count == LIVE_WORDS) live_frame_from_words(words, rawdata);
+    return result;
+}
+
+// A request's own transaction may take a stop press (or the shutdown's programmer event)
+// from the queue; the loop ends then instead of swallowing it.
+int after_request(int result) {
+    if (result != LINK_STOP) return 1;
+    show_error("Stopped.");
+    return 0;
+}
+
+void run_loop() {
+    prep_for_stripchart();
+    run = 1;
+    loop_buttons_running(CBTN_GO);
+    LoopRate rate;
+    rate.restart(rt::timer_seconds());
+    std::snprintf(str_data, sizeof str_data, "Reading 0 frames per second.");
+
+    uint16_t words[LIVE_WORDS];
+    while (run > 0) {
+        const int result = poll_live_frame(words);
+        run = 0;
+        switch (result) {
+        case LINK_OK:
+        case LINK_VIDEO_A:
+        case LINK_VIDEO_B:
+        case LINK_VIDEO_AB:
+            ++npoints;
+            update_DATA(rawdata, traces);
+            rate.frame_shown(rt::timer_seconds());
+            run = 1;
+            break;
+        case LINK_REQ_SEND:
+        case LINK_REQ_GET:
+            // The parameter transfer is carried out here; until then the loop goes on.
+            run = 1;
+            break;
+        case LINK_REQ_MANUALREC:
+        case LINK_REQ_STARTREC:
+        case LINK_REQ_STOPREC:
+            // The recorder's requests are carried out here; until then the loop goes on.
+            run = 1;
+            break;
+        case LINK_REQ_NORM:
+            run = after_request(request_norm_factor());
+            break;
+        case LINK_REQ_RESET:
+            run = after_request(request_channel_reset());
+            break;
+        default:
+            show_loop_end(result);
+            break;
+        }
+        // The window is closing: no further poll, whatever the last transaction took from
+        // the queue.
+        if (run > 0 && rt::quit_requested()) {
+            show_error("Stopped.");
+            run = 0;
+        }
+    }
+    loop_buttons_idle();
+}
+
+} // namespace
+
+int CC_CBTN_RUN(int, int, int event, void*, int, int) {
+    // A right click asks for the button's help and starts nothing.
+    if (event == rt::EVT_RIGHT_CLICK) return 1;
+    if (event != rt::EVT_COMMIT || exch_active != 0 || loop_running) return 0;
+    loop_running = true;
+    run_loop();
+    loop_running = false;
+    return 0;
+}
+
+int CC_CBTN_STOP(int panel, int control, int event, void*, int d1, int) {
+    if (event == rt::EVT_RIGHT_CLICK) return 1;
+    const bool pressed =
+        event == rt::EVT_COMMIT || (event == rt::EVT_KEYPRESS && (d1 & rt::KEY_LEAD_BYTE) == 0);
+    // TAB5's CMDB_STOPREC only hands its press on to the loop (request -12).
+    if (!pressed || panel != mpanel || control != CBTN_STOP) return 0;
+    loop_buttons_idle();
+    show_error("Stopped.");
+    run = 0;
+    return 0;
+}
+
+void register_run_control_callbacks() {
+    rt::register_callback("CC_CBTN_RUN", CC_CBTN_RUN);
+    rt::register_callback("CC_CBTN_STOP", CC_CBTN_STOP);
+}
