@@ -15,6 +15,9 @@
 #include <cstring>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace linktest;
 
@@ -517,6 +520,27 @@ TEST_F(LinkRecord, SerialOpenTexts) {
     EXPECT_STREQ(connect.status_text, "ALL CONNECTIONS CLOSED");
     EXPECT_EQ(init_rs232(connect, 0, 0, 0), 0);
     EXPECT_STREQ(connect.status_text, "ALL CONNECTIONS CLOSED");
+}
+
+TEST_F(LinkRecord, PermissionDeniedNamesTheDialoutGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to open a device as another user";
+    PtyPeer peer; // its slave is root's, mode 0620 group tty: "nobody" may not open it
+    ASSERT_EQ(::chmod(peer.device().c_str(), 0600), 0);
+    std::snprintf(connect.device, sizeof connect.device, "%s", peer.device().c_str());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        const int rc = init_rs232(connect, 1, 4, 1);
+        const std::string text = connect.status_text;
+        const bool ok = rc == 0 && text.find("NO PERMISSION TO OPEN " + peer.device()) == 0 &&
+                        text.find("dialout") != std::string::npos;
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: could not drop privileges; 1: wrong result or text";
 }
 
 TEST_F(LinkRecord, SerialOpenClosesATcpConversationFirst) {
