@@ -10,6 +10,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -48,6 +51,13 @@ int main(int argc, char** argv) {
     }
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        // Qt wants a private runtime folder even without a screen.
+        QByteArray dir = QDir::tempPath().toUtf8() + "/rivev-runtime-" + QByteArray::number(getuid());
+        QDir().mkpath(QString::fromUtf8(dir));
+        QFile::setPermissions(QString::fromUtf8(dir), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", dir);
+    }
     QApplication app(argc, argv);
     apply_application_font();
     rt::set_headless(true);

@@ -13,9 +13,9 @@ namespace {
 
 int panel_by_name(const std::string& name) {
     static const std::pair<const char*, int*> panels[] = {
-        {"MPANEL", &mpanel}, {"OSCI1", &osci1},   {"TAB1", &tab1},     {"TAB2", &tab2},     {"TAB3", &tab3},
-        {"TAB4", &tab4},     {"TAB5", &tab5},     {"TAB6", &tab6},     {"TAB7", &tab7},     {"TAB8", &tab8},
-        {"TAB9", &tab9},     {"TAB10", &tab10},   {"TAB11", &tab11},   {"TAB12", &tab12},   {"GRAPH1", &graph1},
+        {"MPANEL", &mpanel}, {"OSCI1", &osci1},   {"TAB1", &tab1},     {"TAB2", &tab2},   {"TAB3", &tab3},
+        {"TAB4", &tab4},     {"TAB5", &tab5},     {"TAB6", &tab6},     {"TAB7", &tab7},   {"TAB8", &tab8},
+        {"TAB9", &tab9},     {"TAB10", &tab10},   {"TAB11", &tab11},   {"TAB12", &tab12}, {"GRAPH1", &graph1},
         {"GRAPH2", &graph2}, {"GRAPH3", &graph3}, {"POPUP1", &popup1},
     };
     for (auto& [n, h] : panels)
@@ -36,10 +36,13 @@ bool is_number(const std::string& s, double* v) {
 
 // Controls whose "color" is the colour of their text rather than of their body.
 bool text_colored(rt::Kind k) {
-    return k == rt::Kind::String || k == rt::Kind::TextMessage || k == rt::Kind::Password || k == rt::Kind::TextBox;
+    return k == rt::Kind::String || k == rt::Kind::TextMessage || k == rt::Kind::Password ||
+           k == rt::Kind::TextBox;
 }
 
-std::string quoted(std::string_view s) { return "\"" + escape_value(std::string(s)) + "\""; }
+std::string quoted(std::string_view s) {
+    return "\"" + escape_value(std::string(s)) + "\"";
+}
 
 } // namespace
 
@@ -64,7 +67,8 @@ std::string ScriptPopups::file_select(const rt::FileRequest& r) {
     file_answers.pop_front();
     return path;
 }
-void ScriptPopups::xy_graph(std::string_view title, const std::vector<double>& x, const std::vector<double>&) {
+void ScriptPopups::xy_graph(std::string_view title, const std::vector<double>& x,
+                            const std::vector<double>&) {
     std::printf("POPUP xygraph %s \"%zu points\"\n", quoted(title).c_str(), x.size());
     std::fflush(stdout);
 }
@@ -144,7 +148,8 @@ std::string ScriptRunner::read_attr(const Target& t, const std::string& attr) {
         case rt::Kind::Led:
         case rt::Kind::Slide:
         case rt::Kind::BinarySwitch:
-        case rt::Kind::Timer: return format_double(rt::get_value(t.panel, t.control));
+        case rt::Kind::Timer:
+            return format_double(rt::get_value(t.panel, t.control));
         case rt::Kind::Ring: {
             const rt::ControlDef* d = rt::control_def(t.panel, t.control);
             std::string text = rt::get_text(t.panel, t.control);
@@ -152,14 +157,16 @@ std::string ScriptRunner::read_attr(const Target& t, const std::string& attr) {
             bool strings = d && (d->string_ring || !rt::ring_text_value(t.panel, t.control, i).empty());
             return strings ? text : format_double(rt::get_value(t.panel, t.control));
         }
-        default: return rt::get_text(t.panel, t.control);
+        default:
+            return rt::get_text(t.panel, t.control);
         }
     }
     if (attr == "dimmed") return rt::is_dimmed(t.panel, t.control) ? "1" : "0";
     if (attr == "visible") return rt::is_visible(t.panel, t.control) ? "1" : "0";
     if (attr == "label") return rt::get_label(t.panel, t.control);
     if (attr == "color")
-        return rgb_text(rt::get_color(t.panel, t.control, text_colored(kind) ? rt::Attr::TextColor : rt::Attr::Color));
+        return rgb_text(
+            rt::get_color(t.panel, t.control, text_colored(kind) ? rt::Attr::TextColor : rt::Attr::Color));
     if (attr == "textcolor") return rgb_text(rt::get_color(t.panel, t.control, rt::Attr::TextColor));
     if (attr == "index") return std::to_string(rt::ring_index(t.panel, t.control));
     if (attr == "tooltip") return rt::get_tooltip(t.panel, t.control);
@@ -199,8 +206,8 @@ bool ScriptRunner::compare(const std::string& value, const std::string& op, cons
 bool ScriptRunner::operable(const Target& t, const char* command) {
     if (t.control == 0) return true;
     if (rt::is_dimmed(t.panel, t.control) || !rt::is_visible(t.panel, t.control)) {
-        std::printf("FAIL %s %s %s: the control is %s\n", command, t.panel_name.c_str(), t.control_name.c_str(),
-                    rt::is_dimmed(t.panel, t.control) ? "dimmed" : "hidden");
+        std::printf("FAIL %s %s %s: the control is %s\n", command, t.panel_name.c_str(),
+                    t.control_name.c_str(), rt::is_dimmed(t.panel, t.control) ? "dimmed" : "hidden");
         std::fflush(stdout);
         ++failures_;
         return false;
@@ -262,7 +269,8 @@ bool ScriptRunner::execute(const ScriptLine& line) {
         Target t = target(line, 1, true);
         if (line.words.size() < 6) script_error("cell needs ROW COL VALUE");
         int row = std::atoi(line.words[3].c_str()), col = std::atoi(line.words[4].c_str());
-        if (row < 1 || col < 1 || row > rt::table_rows(t.panel, t.control) || col > rt::table_columns(t.panel, t.control))
+        if (row < 1 || col < 1 || row > rt::table_rows(t.panel, t.control) ||
+            col > rt::table_columns(t.panel, t.control))
             script_error("no cell " + line.words[3] + "," + line.words[4] + " in " + t.control_name);
         if (!operable(t, "cell")) return true;
         rt::table_set_cell_text(t.panel, t.control, row, col, line.words[5]);
@@ -276,8 +284,9 @@ bool ScriptRunner::execute(const ScriptLine& line) {
     if (cmd == "get") {
         Target t = target(line, 1, false);
         std::string attr = line.words.size() > 3 ? line.words[3] : (t.control ? "value" : "visible");
-        std::printf("%s %s %s = %s\n", t.panel_name.c_str(), t.control_name.empty() ? "-" : t.control_name.c_str(),
-                    attr.c_str(), escape_value(read_attr(t, attr)).c_str());
+        std::printf("%s %s %s = %s\n", t.panel_name.c_str(),
+                    t.control_name.empty() ? "-" : t.control_name.c_str(), attr.c_str(),
+                    escape_value(read_attr(t, attr)).c_str());
         std::fflush(stdout);
         return true;
     }
@@ -308,9 +317,10 @@ bool ScriptRunner::execute(const ScriptLine& line) {
         }
         std::string value = read_attr(t, attr);
         if (!compare(value, line.op, expected)) {
-            std::printf("FAIL line %zu: %s %s %s = %s, expected %s %s\n", current_line_ + 1, t.panel_name.c_str(),
-                        t.control_name.empty() ? "-" : t.control_name.c_str(), attr.c_str(),
-                        escape_value(value).c_str(), line.op.c_str(), escape_value(expected).c_str());
+            std::printf("FAIL line %zu: %s %s %s = %s, expected %s %s\n", current_line_ + 1,
+                        t.panel_name.c_str(), t.control_name.empty() ? "-" : t.control_name.c_str(),
+                        attr.c_str(), escape_value(value).c_str(), line.op.c_str(),
+                        escape_value(expected).c_str());
             std::fflush(stdout);
             ++failures_;
         }
@@ -335,10 +345,11 @@ bool ScriptRunner::execute(const ScriptLine& line) {
     }
     if (cmd == "screenshot") {
         // Renders a window (with the child panels shown on it) into a PNG file.
-        Target t = target(line, 1, false);
-        if (line.words.size() < 4) script_error("screenshot needs a file");
+        if (line.words.size() < 3) script_error("screenshot needs a panel and a file");
+        int panel = panel_by_name(line.words[1]);
+        if (panel == 0) script_error("unknown panel " + line.words[1]);
         rt::process_system_events();
-        if (!rt::save_panel_image(t.panel, line.words[3])) script_error("cannot write " + line.words[3]);
+        if (!rt::save_panel_image(panel, line.words[2])) script_error("cannot write " + line.words[2]);
         return true;
     }
     if (cmd == "quit") {

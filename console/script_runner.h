@@ -13,24 +13,25 @@
 #include <vector>
 
 class ScriptPopups : public rt::Popups {
-public:
+  public:
     void message(std::string_view title, std::string_view text) override;
     bool confirm(std::string_view title, std::string_view text) override;
     std::string file_select(const rt::FileRequest& request) override;
-    void xy_graph(std::string_view title, const std::vector<double>& x, const std::vector<double>& y) override;
+    void xy_graph(std::string_view title, const std::vector<double>& x,
+                  const std::vector<double>& y) override;
 
     std::deque<bool> confirm_answers;
     std::deque<std::string> file_answers; // empty text = cancel
 };
 
 class ScriptRunner {
-public:
+  public:
     explicit ScriptRunner(std::vector<std::string> lines);
     void start();
     int exit_code() const { return failures_ ? 1 : 0; }
     ScriptPopups& popups() { return popups_; }
 
-private:
+  private:
     struct Target {
         std::string panel_name, control_name;
         int panel = 0, control = 0; // control 0 = the panel itself

@@ -10,25 +10,38 @@ namespace {
 constexpr rt::Color IDLE{224, 224, 224};
 constexpr rt::Color SELECTED{192, 192, 192};
 
-constexpr int SELECTOR_BUTTONS[] = {CBTN_CONNECT,   CBTN_CHANA,        CBTN_CHANB,      CBTN_TEACHTABLE,
-                                    CBTN_RECORDER,  CBTN_LINEAR,       CBTN_OSCILLOGRAPH, CBTN_CONCERNALL,
-                                    CBTN_HIDDEN1,   CBTN_HIDDEN2,      CBTN_HIDDEN3};
+constexpr int SELECTOR_BUTTONS[] = {CBTN_CONNECT,  CBTN_CHANA,   CBTN_CHANB,        CBTN_TEACHTABLE,
+                                    CBTN_RECORDER, CBTN_LINEAR,  CBTN_OSCILLOGRAPH, CBTN_CONCERNALL,
+                                    CBTN_HIDDEN1,  CBTN_HIDDEN2, CBTN_HIDDEN3};
 
 int panel_of_button(int control) {
     switch (control) {
-    case CBTN_CONNECT: return tab1;
-    case CBTN_CHANA: return tab2;
-    case CBTN_CHANB: return tab3;
-    case CBTN_TEACHTABLE: return tab4;
-    case CBTN_RECORDER: return tab5;
-    case CBTN_OSCILLOGRAPH: return tab6;
-    case CBTN_CONCERNALL: return tab7;
-    case CBTN_HIDDEN1: return tab8;
-    case CBTN_LINEAR: return tab9;
-    case CBTN_HIDDEN2: return tab10;
-    case CBTN_HIDDEN3: return tab11;
-    case CBTN_PASSWORD_UNLOCK: return tab12;
-    default: return 0;
+    case CBTN_CONNECT:
+        return tab1;
+    case CBTN_CHANA:
+        return tab2;
+    case CBTN_CHANB:
+        return tab3;
+    case CBTN_TEACHTABLE:
+        return tab4;
+    case CBTN_RECORDER:
+        return tab5;
+    case CBTN_OSCILLOGRAPH:
+        return tab6;
+    case CBTN_CONCERNALL:
+        return tab7;
+    case CBTN_HIDDEN1:
+        return tab8;
+    case CBTN_LINEAR:
+        return tab9;
+    case CBTN_HIDDEN2:
+        return tab10;
+    case CBTN_HIDDEN3:
+        return tab11;
+    case CBTN_PASSWORD_UNLOCK:
+        return tab12;
+    default:
+        return 0;
     }
 }
 
@@ -54,7 +67,8 @@ void shutdown() {
 
 int CC_PANELSELECT(int panel, int control, int event, void*, int, int) {
     if (event != rt::EVT_COMMIT) return 0;
-    for (int p : {tab1, tab2, tab3, tab4, tab5, tab6, tab7, tab8, tab9, tab10, tab11, tab12}) rt::hide_panel(p);
+    for (int p : {tab1, tab2, tab3, tab4, tab5, tab6, tab7, tab8, tab9, tab10, tab11, tab12})
+        rt::hide_panel(p);
     for (int b : SELECTOR_BUTTONS) rt::set_color(panel, b, rt::Attr::Color, IDLE);
     if (!is_hidden_settings_button(control))
         for (int b : {CBTN_HIDDEN1, CBTN_HIDDEN2, CBTN_HIDDEN3}) rt::set_visible(panel, b, false);
@@ -76,9 +90,14 @@ int CC_MPANEL(int panel, int, int event, void*, int, int) {
         rt::set_panel_attr(panel, rt::PanelAttr::Width, 790);
         configure_STC(traces);
         break;
-    case rt::EVT_PANEL_SIZE: configure_STC(traces); break;
-    case rt::EVT_CLOSE: shutdown(); break;
-    default: break;
+    case rt::EVT_PANEL_SIZE:
+        configure_STC(traces);
+        break;
+    case rt::EVT_CLOSE:
+        shutdown();
+        break;
+    default:
+        break;
     }
     return 0;
 }

@@ -35,6 +35,7 @@ int after_request(int result) {
 
 void run_loop() {
     prep_for_stripchart();
+    // The recorder resets its state here, and starts recording for TAB5's CMDB_STARTREC.
     run = 1;
     loop_buttons_running(CBTN_GO);
     LoopRate rate;
@@ -53,6 +54,7 @@ void run_loop() {
             ++npoints;
             update_DATA(rawdata, traces);
             rate.frame_shown(rt::timer_seconds());
+            // The recorder's timed storing follows each frame here.
             run = 1;
             break;
         case LINK_REQ_SEND:
@@ -83,6 +85,7 @@ void run_loop() {
             run = 0;
         }
     }
+    // The recorder's buttons return to idle here.
     loop_buttons_idle();
 }
 
@@ -104,6 +107,7 @@ int CC_CBTN_STOP(int panel, int control, int event, void*, int d1, int) {
         event == rt::EVT_COMMIT || (event == rt::EVT_KEYPRESS && (d1 & rt::KEY_LEAD_BYTE) == 0);
     // TAB5's CMDB_STOPREC only hands its press on to the loop (request -12).
     if (!pressed || panel != mpanel || control != CBTN_STOP) return 0;
+    // The recorder's buttons return to idle here too.
     loop_buttons_idle();
     show_error("Stopped.");
     run = 0;

@@ -10,6 +10,7 @@
 #include "shell/version.h"
 
 #include <QApplication>
+#include <QFont>
 
 #include <cstdio>
 #include <string>
@@ -24,7 +25,9 @@ void register_callbacks() {
     register_run_control_callbacks();
 }
 
-std::string window_title(const char* suffix) { return std::string(pc_version_str) + suffix; }
+std::string window_title(const char* suffix) {
+    return std::string(pc_version_str) + suffix;
+}
 
 // Loads a panel; false ends the start-up.
 bool load(int& handle, int parent, int resource) {
@@ -101,7 +104,8 @@ bool load_panels() {
 
     if (!load(tab12, mpanel, TAB12)) return false;
     rt::set_text(tab12, STRG_IDENTIFIER, "PASSWORD");
-    for (int c : {STRG_PASSWORD_ENTER, STRG_PASSWORD_NEW, STRG_PASSWORD_CONFIRM}) rt::make_password_field(tab12, c, '*', 20);
+    for (int c : {STRG_PASSWORD_ENTER, STRG_PASSWORD_NEW, STRG_PASSWORD_CONFIRM})
+        rt::make_password_field(tab12, c, '*', 20);
 
     if (!load(graph1, mpanel, GRAPH1)) return false;
     rt::set_value(osci1, VSLIDE_BACK, 100.0);
@@ -133,8 +137,8 @@ bool load_panels() {
 }
 
 void discard_panels() {
-    for (int p : {popup1, graph3, graph2, graph1, tab11, tab10, tab9, tab8, tab7, tab6, tab5, tab4, tab3, tab2, tab1,
-                  osci1, mpanel})
+    for (int p : {popup1, graph3, graph2, graph1, tab11, tab10, tab9, tab8, tab7, tab6, tab5, tab4, tab3,
+                  tab2, tab1, osci1, mpanel})
         rt::discard_panel(p);
 }
 

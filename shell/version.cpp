@@ -5,7 +5,12 @@
 char pc_version_str[32] = "R-OPT-MOD7 Rudaz E4.05";
 
 const TextStyle brand_standard = {
-    rt::rgb(0, 128, 255), rt::rgb(255, 255, 255), 1, 6, 12, 12,
+    rt::rgb(0, 128, 255),
+    rt::rgb(255, 255, 255),
+    1,
+    6,
+    12,
+    12,
     "Rivev sensor service\n"
     "Service line: +00 000 000 00 00\n"
     "service@rivev.invalid",

@@ -15,23 +15,29 @@ using namespace detail;
 
 namespace {
 
-QColor qcolor(Color c) { return QColor(c.r, c.g, c.b); }
+QColor qcolor(Color c) {
+    return QColor(c.r, c.g, c.b);
+}
 
 Qt::PenStyle pen_style(LineStyle s) {
     switch (s) {
-    case LineStyle::Dash: return Qt::DashLine;
-    case LineStyle::Dot: return Qt::DotLine;
-    case LineStyle::DashDot: return Qt::DashDotLine;
-    default: return Qt::SolidLine;
+    case LineStyle::Dash:
+        return Qt::DashLine;
+    case LineStyle::Dot:
+        return Qt::DotLine;
+    case LineStyle::DashDot:
+        return Qt::DashDotLine;
+    default:
+        return Qt::SolidLine;
     }
 }
 
 // Axis labels that read index × gain (the oscillograph's time axis).
 class GainTicker : public QCPAxisTicker {
-public:
+  public:
     double gain = 1.0;
 
-protected:
+  protected:
     QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override {
         return QCPAxisTicker::getTickLabel(tick * gain, locale, formatChar, precision);
     }
@@ -71,10 +77,10 @@ int add_item(GraphState& g, PlotItem item) {
 
 // Cursors: dragging one with the left button moves it and commits the graph.
 class CursorDrag : public QObject {
-public:
+  public:
     CursorDrag(ControlState& c) : QObject(c.graph->plot), c_(c) {}
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* e) override {
         GraphState& g = *c_.graph;
         QCustomPlot* plot = g.plot;
@@ -107,10 +113,10 @@ protected:
         return false;
     }
 
-public:
+  public:
     bool zoom_ = false;
 
-private:
+  private:
     ControlState& c_;
 };
 
@@ -163,7 +169,9 @@ void strip_replot_now(ControlState& c) {
     s.plot->replot();
 }
 
-void graph_replot_now(ControlState& c) { c.graph->plot->replot(); }
+void graph_replot_now(ControlState& c) {
+    c.graph->plot->replot();
+}
 
 void strip_schedule_replot(ControlState& c) {
     StripState& s = *c.strip;
@@ -221,7 +229,8 @@ int plot_xy(int panel, int control, const double* x, const double* y, int count,
     schedule_replot(g->plot);
     return add_item(*g, PlotItem{gr, nullptr});
 }
-int plot_line(int panel, int control, double x1, double y1, double x2, double y2, Color color, LineStyle line) {
+int plot_line(int panel, int control, double x1, double y1, double x2, double y2, Color color,
+              LineStyle line) {
     GraphState* g = graph(panel, control);
     if (!g) return -1;
     auto* l = new QCPItemLine(g->plot);
@@ -471,7 +480,8 @@ void canvas_text(int panel, int control, int x, int y, std::string_view text, Co
     paint(panel, control, [&](QPainter& p) {
         p.setPen(QPen(qcolor(color), 1));
         QRect r(x, y - 10, 400, 20);
-        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromUtf8(text.data(), static_cast<int>(text.size())));
     });
 }
 

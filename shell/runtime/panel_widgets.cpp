@@ -28,16 +28,20 @@ namespace rt::detail {
 
 namespace {
 
-QColor qcolor(Color c) { return QColor(c.r, c.g, c.b); }
-QString css(Color c) { return QString("rgb(%1,%2,%3)").arg(c.r).arg(c.g).arg(c.b); }
+QColor qcolor(Color c) {
+    return QColor(c.r, c.g, c.b);
+}
+QString css(Color c) {
+    return QString("rgb(%1,%2,%3)").arg(c.r).arg(c.g).arg(c.b);
+}
 
 // Top-level windows and child panels: close, resize, double click and right click on the
 // background go to the panel's callback.
 class PanelWidget : public QWidget {
-public:
+  public:
     PanelWidget(int handle, QWidget* parent) : QWidget(parent), handle_(handle) {}
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
         dispatch_event(handle_, 0, EVT_CLOSE);
@@ -53,16 +57,17 @@ protected:
         if (e->button() == Qt::RightButton) dispatch_event(handle_, 0, EVT_RIGHT_CLICK);
     }
 
-private:
+  private:
     int handle_;
 };
 
 // Mouse and key events on a control, delivered to its callback before the widget sees them.
 class ControlEvents : public QObject {
-public:
-    ControlEvents(int panel, int control, QObject* parent) : QObject(parent), panel_(panel), control_(control) {}
+  public:
+    ControlEvents(int panel, int control, QObject* parent)
+        : QObject(parent), panel_(panel), control_(control) {}
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* e) override {
         switch (e->type()) {
         case QEvent::MouseButtonPress: {
@@ -73,26 +78,28 @@ protected:
         }
         case QEvent::MouseButtonDblClick: {
             auto* m = static_cast<QMouseEvent*>(e);
-            if (m->button() == Qt::LeftButton) return dispatch_event(panel_, control_, EVT_LEFT_DOUBLE_CLICK) != 0;
+            if (m->button() == Qt::LeftButton)
+                return dispatch_event(panel_, control_, EVT_LEFT_DOUBLE_CLICK) != 0;
             return false;
         }
         case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(e);
             return dispatch_event(panel_, control_, EVT_KEYPRESS, k->key(), 0) != 0;
         }
-        default: return false;
+        default:
+            return false;
         }
     }
 
-private:
+  private:
     int panel_, control_;
 };
 
 class LedWidget : public QWidget {
-public:
+  public:
     LedWidget(ControlState& c, QWidget* parent) : QWidget(parent), c_(c) {}
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -108,7 +115,7 @@ protected:
                    QString::fromStdString(c_.def.label));
     }
 
-private:
+  private:
     ControlState& c_;
 };
 
@@ -237,7 +244,8 @@ void create_control_widget(PanelState& p, ControlState& c) {
     case Kind::Password: {
         auto* le = new QLineEdit(parent);
         le->setReadOnly(d.indicator);
-        QObject::connect(le, &QLineEdit::textEdited, le, [&c](const QString& t) { c.text = t.toStdString(); });
+        QObject::connect(le, &QLineEdit::textEdited, le,
+                         [&c](const QString& t) { c.text = t.toStdString(); });
         QObject::connect(le, &QLineEdit::returnPressed, le, [&c] { commit(c); });
         w = le;
         break;
@@ -266,7 +274,9 @@ void create_control_widget(PanelState& p, ControlState& c) {
         w = f;
         break;
     }
-    case Kind::Led: w = new LedWidget(c, parent); break;
+    case Kind::Led:
+        w = new LedWidget(c, parent);
+        break;
     case Kind::Table: {
         auto* t = new QTableWidget(d.rows, d.columns, parent);
         QStringList headers;
@@ -340,7 +350,8 @@ void create_control_widget(PanelState& p, ControlState& c) {
     w->installEventFilter(new ControlEvents(c.panel, d.id, w));
     if (auto* cb = qobject_cast<QComboBox*>(w); cb && cb->lineEdit())
         cb->lineEdit()->installEventFilter(new ControlEvents(c.panel, d.id, cb));
-    if (auto* te = qobject_cast<QPlainTextEdit*>(w)) te->viewport()->installEventFilter(new ControlEvents(c.panel, d.id, te));
+    if (auto* te = qobject_cast<QPlainTextEdit*>(w))
+        te->viewport()->installEventFilter(new ControlEvents(c.panel, d.id, te));
     w->setGeometry(d.left, d.top, std::max(1, d.width), std::max(1, d.height));
     if (d.font_size > 0 || d.bold) {
         QFont f = w->font();
@@ -412,7 +423,14 @@ void refresh_widget(ControlState& c) {
         if (le->text() != text) le->setText(text);
         break;
     }
-    case Kind::TextMessage: static_cast<QLabel*>(w)->setText(text); break;
+    case Kind::TextMessage:
+        static_cast<QLabel*>(w)->setText(text);
+        if (c.auto_size) {
+            w->adjustSize();
+            c.def.width = w->width();
+            c.def.height = w->height();
+        }
+        break;
     case Kind::TextBox: {
         auto* te = static_cast<QPlainTextEdit*>(w);
         QStringList lines;
@@ -421,7 +439,9 @@ void refresh_widget(ControlState& c) {
         te->verticalScrollBar()->setValue(c.first_visible_line);
         break;
     }
-    case Kind::Led: w->update(); break;
+    case Kind::Led:
+        w->update();
+        break;
     case Kind::Table: {
         auto* t = static_cast<QTableWidget*>(w);
         for (int r = 0; r < static_cast<int>(c.cells.size()); ++r)
@@ -440,12 +460,15 @@ void refresh_widget(ControlState& c) {
         b->setChecked(c.value != 0);
         int i = c.value != 0 ? 1 : 0;
         QString caption = i < static_cast<int>(c.items.size()) ? QString::fromStdString(c.items[i].label)
-                                                                : QString(c.value != 0 ? "ON" : "OFF");
+                                                               : QString(c.value != 0 ? "ON" : "OFF");
         b->setText(caption);
         break;
     }
-    case Kind::Slide: static_cast<QSlider*>(w)->setValue(static_cast<int>(std::lround(c.value))); break;
-    default: break;
+    case Kind::Slide:
+        static_cast<QSlider*>(w)->setValue(static_cast<int>(std::lround(c.value)));
+        break;
+    default:
+        break;
     }
     c.updating = false;
 }
@@ -464,10 +487,11 @@ void refresh_appearance(ControlState& c) {
     }
     switch (d.kind) {
     case Kind::Button:
-        w->setStyleSheet(QString("QPushButton{background:%1;color:%2;border:1px solid #8a8a8a;border-radius:3px;}"
-                                 "QPushButton:pressed{background:#b0b0b0;}"
-                                 "QPushButton:disabled{color:#9a9a9a;}")
-                             .arg(css(c.color), css(c.text_color)));
+        w->setStyleSheet(
+            QString("QPushButton{background:%1;color:%2;border:1px solid #8a8a8a;border-radius:3px;}"
+                    "QPushButton:pressed{background:#b0b0b0;}"
+                    "QPushButton:disabled{color:#9a9a9a;}")
+                .arg(css(c.color), css(c.text_color)));
         break;
     case Kind::TextMessage:
         if (c.color != Color{224, 224, 224}) {
@@ -492,11 +516,14 @@ void refresh_appearance(ControlState& c) {
     case Kind::Picture:
         w->setStyleSheet(QString("background:%1;").arg(css(c.color)));
         break;
-    case Kind::Led: w->update(); break;
+    case Kind::Led:
+        w->update();
+        break;
     case Kind::StripChart:
         if (c.visible) strip_schedule_replot(c);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -13,10 +13,12 @@ namespace rt {
 
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
+}
 
 class QtPopups : public Popups {
-public:
+  public:
     void message(std::string_view title, std::string_view text) override {
         QMessageBox::information(QApplication::activeWindow(), qs(title), qs(text));
     }
@@ -27,11 +29,13 @@ public:
     std::string file_select(const FileRequest& r) override {
         QString filter = QString::fromStdString(r.pattern) + ";;All files (*)";
         QString dir = QString::fromStdString(r.directory);
-        QString path = r.save ? QFileDialog::getSaveFileName(QApplication::activeWindow(), qs(r.title), dir, filter)
-                              : QFileDialog::getOpenFileName(QApplication::activeWindow(), qs(r.title), dir, filter);
+        QString path =
+            r.save ? QFileDialog::getSaveFileName(QApplication::activeWindow(), qs(r.title), dir, filter)
+                   : QFileDialog::getOpenFileName(QApplication::activeWindow(), qs(r.title), dir, filter);
         return path.toStdString();
     }
-    void xy_graph(std::string_view title, const std::vector<double>& x, const std::vector<double>& y) override {
+    void xy_graph(std::string_view title, const std::vector<double>& x,
+                  const std::vector<double>& y) override {
         QDialog dlg(QApplication::activeWindow());
         dlg.setWindowTitle(qs(title));
         dlg.resize(640, 420);

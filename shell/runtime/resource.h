@@ -12,7 +12,9 @@ struct Color {
     int r = 0, g = 0, b = 0;
     friend bool operator==(const Color&, const Color&) = default;
 };
-constexpr Color rgb(int r, int g, int b) { return Color{r, g, b}; }
+constexpr Color rgb(int r, int g, int b) {
+    return Color{r, g, b};
+}
 
 enum class Kind {
     Button,       // CMDB_, CBTN_: command button, label is its caption
@@ -46,34 +48,34 @@ struct RingItem {
 // A control callback is named; modules register their callbacks under these names
 // (see callbacks.h), so that a panel can be loaded before every module exists.
 struct ControlDef {
-    int id = 0;               // control constant of userif.h
-    const char* name = "";    // constant's name, e.g. "CMDB_TRYCONNECT" (automation console)
+    int id = 0;            // control constant of userif.h
+    const char* name = ""; // constant's name, e.g. "CMDB_TRYCONNECT" (automation console)
     Kind kind = Kind::TextMessage;
-    std::string label;        // caption or label ("" = none)
+    std::string label; // caption or label ("" = none)
     int top = 0, left = 0, width = 0, height = 0;
     const char* callback = nullptr; // callback name or nullptr
-    bool indicator = false;   // read-only (NUMR_, LED, text box logs)
+    bool indicator = false;         // read-only (NUMR_, LED, text box logs)
     bool visible = true;
     bool dimmed = false;
-    double value = 0;         // initial numeric value (ring: item value; timer: interval s)
-    std::string text;         // initial text value
+    double value = 0; // initial numeric value (ring: item value; timer: interval s)
+    std::string text; // initial text value
     double min = -1e300, max = 1e300, increment = 1;
-    int precision = 0;        // digits after the point for numerics
+    int precision = 0;           // digits after the point for numerics
     std::vector<RingItem> items; // rings; binary switch: two items (off, on)
     int rows = 0, columns = 0;   // tables
     std::vector<std::string> column_labels;
-    Color color{224, 224, 224};  // button colour / decoration frame / background
+    Color color{224, 224, 224}; // button colour / decoration frame / background
     Color text_color{0, 0, 0};
-    int font_size = 0;           // 0 = default
+    int font_size = 0; // 0 = default
     bool bold = false;
-    bool label_left = false;     // label placed left of the control instead of above
+    bool label_left = false; // label placed left of the control instead of above
     bool timer_enabled = true;
-    bool string_ring = false;    // ring values are texts (text_value)
+    bool string_ring = false; // ring values are texts (text_value)
 };
 
 struct PanelDef {
-    int resource_id = 0;    // resource number (1..18)
-    const char* name = "";  // panel constant's name, e.g. "TAB1"
+    int resource_id = 0;   // resource number (1..18)
+    const char* name = ""; // panel constant's name, e.g. "TAB1"
     std::string title;
     int width = 0, height = 0;
     const char* callback = nullptr;

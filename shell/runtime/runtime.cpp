@@ -67,14 +67,18 @@ ControlState* control_state(int panel, int control) {
 } // namespace detail
 
 // ---- callbacks -------------------------------------------------------------------------
-void register_callback(const char* name, Callback cb) { R().callbacks[name] = cb; }
+void register_callback(const char* name, Callback cb) {
+    R().callbacks[name] = cb;
+}
 Callback find_callback(const char* name) {
     if (!name) return nullptr;
     auto it = R().callbacks.find(name);
     return it == R().callbacks.end() ? nullptr : it->second;
 }
 
-void set_resource_table(const std::vector<PanelDef>* panels) { R().resources = panels; }
+void set_resource_table(const std::vector<PanelDef>* panels) {
+    R().resources = panels;
+}
 const PanelDef* panel_def(int resource_id) {
     if (!R().resources) return nullptr;
     for (const PanelDef& d : *R().resources)
@@ -98,9 +102,13 @@ void quit_user_interface(int code) {
     R().quit_code = code;
     QCoreApplication::exit(code);
 }
-bool quit_requested() { return R().quit; }
+bool quit_requested() {
+    return R().quit;
+}
 
-void process_system_events() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void process_system_events() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 void wait_for_events(double max_seconds) {
     if (max_seconds <= 0) {
@@ -116,7 +124,9 @@ void wait_for_events(double max_seconds) {
                                                                QEventLoop::WaitForMoreEvents);
 }
 
-void post_user_event(int panel, int control, int event) { R().queue.push_back({panel, control, event}); }
+void post_user_event(int panel, int control, int event) {
+    R().queue.push_back({panel, control, event});
+}
 
 bool get_user_event(int* panel, int* control, int* event) {
     process_system_events();
@@ -128,8 +138,12 @@ bool get_user_event(int* panel, int* control, int* event) {
     if (event) *event = e.event;
     return true;
 }
-void clear_user_events() { R().queue.clear(); }
-int callback_depth() { return R().depth; }
+void clear_user_events() {
+    R().queue.clear();
+}
+int callback_depth() {
+    return R().depth;
+}
 
 int dispatch_event(int panel, int control, int event, int d1, int d2) {
     PanelState* p = panel_state(panel);
@@ -167,12 +181,20 @@ void fake_keystroke(int key_code) {
 }
 
 // ---- clock and timers ------------------------------------------------------------------
-double timer_seconds() { return static_cast<double>(clock().nsecsElapsed()) * 1e-9; }
+double timer_seconds() {
+    return static_cast<double>(clock().nsecsElapsed()) * 1e-9;
+}
 
-void suspend_timer_callbacks() { R().timers_suspended = true; }
-void resume_timer_callbacks() { R().timers_suspended = false; }
+void suspend_timer_callbacks() {
+    R().timers_suspended = true;
+}
+void resume_timer_callbacks() {
+    R().timers_suspended = false;
+}
 namespace detail {
-bool timers_suspended() { return R().timers_suspended; }
+bool timers_suspended() {
+    return R().timers_suspended;
+}
 } // namespace detail
 
 void set_timer_enabled(int panel, int control, bool enabled) {
@@ -205,10 +227,13 @@ int load_panel(int parent, int resource_id) {
     p->cb = find_callback(def->callback);
     p->title = def->title;
     p->widget = create_panel_widget(*p, parent_state ? parent_state->widget.data() : nullptr);
+    int h = p->handle;
+    PanelState& ps = *p;
+    R().panels[h] = std::move(p); // controls look their panel up while they are built
     for (const ControlDef& cd : def->controls) {
         auto c = std::make_unique<ControlState>();
         c->def = cd;
-        c->panel = p->handle;
+        c->panel = h;
         c->cb = find_callback(cd.callback);
         c->value = cd.value;
         c->text = cd.text;
@@ -224,11 +249,10 @@ int load_panel(int parent, int resource_id) {
                 if (c->items[i].value == cd.value) c->index = static_cast<int>(i);
         }
         if (cd.kind == Kind::Table) c->cells.assign(cd.rows, std::vector<std::string>(cd.columns));
-        create_control_widget(*p, *c);
-        p->controls[cd.id] = std::move(c);
+        ControlState& cs = *c;
+        ps.controls[cd.id] = std::move(c);
+        create_control_widget(ps, cs);
     }
-    int h = p->handle;
-    R().panels[h] = std::move(p);
     return h;
 }
 
@@ -264,7 +288,9 @@ void discard_panel(int panel) {
     }
     R().panels.erase(it);
 }
-bool panel_exists(int panel) { return panel_state(panel) != nullptr; }
+bool panel_exists(int panel) {
+    return panel_state(panel) != nullptr;
+}
 int panel_resource_id(int panel) {
     PanelState* p = panel_state(panel);
     return p ? p->def->resource_id : 0;
@@ -280,8 +306,12 @@ void set_panel_attr(int panel, PanelAttr attr, int value) {
     if (!p || !p->widget) return;
     QWidget* w = p->widget;
     switch (attr) {
-    case PanelAttr::Top: w->move(w->x(), value); break;
-    case PanelAttr::Left: w->move(value, w->y()); break;
+    case PanelAttr::Top:
+        w->move(w->x(), value);
+        break;
+    case PanelAttr::Left:
+        w->move(value, w->y());
+        break;
     case PanelAttr::Width:
         if (w->isMaximized()) w->showNormal();
         w->resize(value, w->height());
@@ -290,15 +320,19 @@ void set_panel_attr(int panel, PanelAttr attr, int value) {
         if (w->isMaximized()) w->showNormal();
         w->resize(w->width(), value);
         break;
-    case PanelAttr::Visible: value ? display_panel(panel) : hide_panel(panel); break;
+    case PanelAttr::Visible:
+        value ? display_panel(panel) : hide_panel(panel);
+        break;
     case PanelAttr::Maximized:
         if (value)
             w->setWindowState(w->windowState() | Qt::WindowMaximized);
         else
             w->setWindowState(w->windowState() & ~Qt::WindowMaximized);
         break;
-    case PanelAttr::BackColor: break;
-    case PanelAttr::Title: break;
+    case PanelAttr::BackColor:
+        break;
+    case PanelAttr::Title:
+        break;
     }
 }
 int get_panel_attr(int panel, PanelAttr attr) {
@@ -306,13 +340,20 @@ int get_panel_attr(int panel, PanelAttr attr) {
     if (!p || !p->widget) return 0;
     QWidget* w = p->widget;
     switch (attr) {
-    case PanelAttr::Top: return w->y();
-    case PanelAttr::Left: return w->x();
-    case PanelAttr::Width: return w->width();
-    case PanelAttr::Height: return w->height();
-    case PanelAttr::Visible: return p->visible ? 1 : 0;
-    case PanelAttr::Maximized: return (w->windowState() & Qt::WindowMaximized) ? 1 : 0;
-    default: return 0;
+    case PanelAttr::Top:
+        return w->y();
+    case PanelAttr::Left:
+        return w->x();
+    case PanelAttr::Width:
+        return w->width();
+    case PanelAttr::Height:
+        return w->height();
+    case PanelAttr::Visible:
+        return p->visible ? 1 : 0;
+    case PanelAttr::Maximized:
+        return (w->windowState() & Qt::WindowMaximized) ? 1 : 0;
+    default:
+        return 0;
     }
 }
 void set_panel_title(int panel, std::string_view title) {
@@ -327,7 +368,9 @@ std::string panel_title(int panel) {
 }
 
 // ---- controls --------------------------------------------------------------------------
-bool control_exists(int panel, int control) { return control_state(panel, control) != nullptr; }
+bool control_exists(int panel, int control) {
+    return control_state(panel, control) != nullptr;
+}
 Kind control_kind(int panel, int control) {
     ControlState* c = control_state(panel, control);
     return c ? c->def.kind : Kind::TextMessage;
@@ -361,7 +404,9 @@ void set_value(int panel, int control, double value) {
         c->value = value;
         if (c->timer_on) set_timer_enabled(panel, control, true);
         return;
-    default: c->value = value; break;
+    default:
+        c->value = value;
+        break;
     }
     refresh_widget(*c);
 }
@@ -378,7 +423,8 @@ void set_text(int panel, int control, std::string_view text) {
         return;
     } else {
         c->text = std::string(text);
-        if (c->max_length > 0 && static_cast<int>(c->text.size()) > c->max_length) c->text.resize(c->max_length);
+        if (c->max_length > 0 && static_cast<int>(c->text.size()) > c->max_length)
+            c->text.resize(c->max_length);
     }
     refresh_widget(*c);
 }
@@ -392,8 +438,10 @@ double get_value(int panel, int control) {
     case Kind::String:
     case Kind::Combo:
     case Kind::Password:
-    case Kind::TextMessage: return std::atof(c->text.c_str());
-    default: return c->value;
+    case Kind::TextMessage:
+        return std::atof(c->text.c_str());
+    default:
+        return c->value;
     }
 }
 
@@ -417,8 +465,10 @@ std::string get_text(int panel, int control) {
     case Kind::CheckBox:
     case Kind::RadioButton:
     case Kind::Slide:
-    case Kind::BinarySwitch: return format_number(*c, c->value);
-    default: return c->text;
+    case Kind::BinarySwitch:
+        return format_number(*c, c->value);
+    default:
+        return c->text;
     }
 }
 
@@ -426,19 +476,38 @@ void set_attr(int panel, int control, Attr attr, int value) {
     ControlState* c = control_state(panel, control);
     if (!c) return;
     switch (attr) {
-    case Attr::Dimmed: c->dimmed = value != 0; break;
-    case Attr::Visible: c->visible = value != 0; break;
-    case Attr::Top: c->def.top = value; break;
-    case Attr::Left: c->def.left = value; break;
-    case Attr::Width: c->def.width = value; break;
-    case Attr::Height: c->def.height = value; break;
-    case Attr::FirstVisibleLine: c->first_visible_line = std::max(0, value); break;
-    case Attr::MaxLength: c->max_length = value; break;
-    case Attr::Precision: c->def.precision = value; break;
+    case Attr::Dimmed:
+        c->dimmed = value != 0;
+        break;
+    case Attr::Visible:
+        c->visible = value != 0;
+        break;
+    case Attr::Top:
+        c->def.top = value;
+        break;
+    case Attr::Left:
+        c->def.left = value;
+        break;
+    case Attr::Width:
+        c->def.width = value;
+        break;
+    case Attr::Height:
+        c->def.height = value;
+        break;
+    case Attr::FirstVisibleLine:
+        c->first_visible_line = std::max(0, value);
+        break;
+    case Attr::MaxLength:
+        c->max_length = value;
+        break;
+    case Attr::Precision:
+        c->def.precision = value;
+        break;
     case Attr::ZPlaneOrder:
         if (c->widget) value == 0 ? c->widget->raise() : c->widget->lower();
         return;
-    default: return;
+    default:
+        return;
     }
     refresh_appearance(*c);
 }
@@ -447,17 +516,28 @@ int get_attr(int panel, int control, Attr attr) {
     ControlState* c = control_state(panel, control);
     if (!c) return 0;
     switch (attr) {
-    case Attr::Dimmed: return c->dimmed;
-    case Attr::Visible: return c->visible;
-    case Attr::Top: return c->def.top;
-    case Attr::Left: return c->def.left;
-    case Attr::Width: return c->def.width;
-    case Attr::Height: return c->def.height;
-    case Attr::FirstVisibleLine: return c->first_visible_line;
-    case Attr::VisibleLines: return std::max(1, (c->def.height - 6) / 14);
-    case Attr::MaxLength: return c->max_length;
-    case Attr::Precision: return c->def.precision;
-    default: return 0;
+    case Attr::Dimmed:
+        return c->dimmed;
+    case Attr::Visible:
+        return c->visible;
+    case Attr::Top:
+        return c->def.top;
+    case Attr::Left:
+        return c->def.left;
+    case Attr::Width:
+        return c->def.width;
+    case Attr::Height:
+        return c->def.height;
+    case Attr::FirstVisibleLine:
+        return c->first_visible_line;
+    case Attr::VisibleLines:
+        return std::max(1, (c->def.height - 6) / 14);
+    case Attr::MaxLength:
+        return c->max_length;
+    case Attr::Precision:
+        return c->def.precision;
+    default:
+        return 0;
     }
 }
 
@@ -496,10 +576,18 @@ std::string get_tooltip(int panel, int control) {
     ControlState* c = control_state(panel, control);
     return c ? c->tooltip : std::string();
 }
-void set_dimmed(int panel, int control, bool dimmed) { set_attr(panel, control, Attr::Dimmed, dimmed); }
-void set_visible(int panel, int control, bool visible) { set_attr(panel, control, Attr::Visible, visible); }
-bool is_dimmed(int panel, int control) { return get_attr(panel, control, Attr::Dimmed) != 0; }
-bool is_visible(int panel, int control) { return get_attr(panel, control, Attr::Visible) != 0; }
+void set_dimmed(int panel, int control, bool dimmed) {
+    set_attr(panel, control, Attr::Dimmed, dimmed);
+}
+void set_visible(int panel, int control, bool visible) {
+    set_attr(panel, control, Attr::Visible, visible);
+}
+bool is_dimmed(int panel, int control) {
+    return get_attr(panel, control, Attr::Dimmed) != 0;
+}
+bool is_visible(int panel, int control) {
+    return get_attr(panel, control, Attr::Visible) != 0;
+}
 
 int new_text_message(int panel, std::string_view text, int top, int left, int point_size, bool bold,
                      Color text_color, Color back_color) {
@@ -518,8 +606,10 @@ int new_text_message(int panel, std::string_view text, int top, int left, int po
     c->text = std::string(text);
     c->text_color = text_color;
     c->color = back_color;
-    create_control_widget(*p, *c);
+    c->auto_size = true;
+    ControlState& cs = *c;
     p->controls[id] = std::move(c);
+    create_control_widget(*p, cs);
     return id;
 }
 
@@ -538,7 +628,8 @@ static void insert_item(ControlState* c, int index, RingItem item) {
     refresh_widget(*c);
 }
 void ring_insert(int panel, int control, int index, std::string_view label, double value) {
-    if (ControlState* c = control_state(panel, control)) insert_item(c, index, RingItem{std::string(label), value, {}});
+    if (ControlState* c = control_state(panel, control))
+        insert_item(c, index, RingItem{std::string(label), value, {}});
 }
 void ring_insert_text(int panel, int control, int index, std::string_view label, std::string_view value) {
     if (ControlState* c = control_state(panel, control))
@@ -618,7 +709,8 @@ void textbox_append(int panel, int control, std::string_view text) {
     size_t start = 0;
     while (true) {
         size_t nl = text.find('\n', start);
-        c->lines.emplace_back(text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+        c->lines.emplace_back(
+            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
         if (nl == std::string_view::npos) break;
         start = nl + 1;
     }
@@ -679,8 +771,12 @@ int table_columns(int panel, int control) {
 
 // ---- pop-ups and modes -----------------------------------------------------------------
 Popups* default_qt_popups();
-void set_popups(Popups* p) { R().popups = p; }
-Popups& popups() { return R().popups ? *R().popups : *default_qt_popups(); }
+void set_popups(Popups* p) {
+    R().popups = p;
+}
+Popups& popups() {
+    return R().popups ? *R().popups : *default_qt_popups();
+}
 
 bool save_panel_image(int panel, const std::string& path) {
     PanelState* p = panel_state(panel);
@@ -697,7 +793,11 @@ bool save_panel_image(int panel, const std::string& path) {
     return image.save(QString::fromStdString(path), "PNG");
 }
 
-void set_headless(bool h) { R().headless = h; }
-bool headless() { return R().headless; }
+void set_headless(bool h) {
+    R().headless = h;
+}
+bool headless() {
+    return R().headless;
+}
 
 } // namespace rt

@@ -27,10 +27,10 @@ enum Event : int {
     EVT_LEFT_CLICK = 3,
     EVT_LEFT_DOUBLE_CLICK = 4,
     EVT_RIGHT_CLICK = 5,
-    EVT_KEYPRESS = 6,   // eventData1 = key code; KEY_LEAD_BYTE flag marks a double-byte lead
+    EVT_KEYPRESS = 6, // eventData1 = key code; KEY_LEAD_BYTE flag marks a double-byte lead
     EVT_GOT_FOCUS = 7,
     EVT_LOST_FOCUS = 8,
-    EVT_CLOSE = 11,     // panel close request
+    EVT_CLOSE = 11, // panel close request
     EVT_PANEL_SIZE = 12,
     EVT_PANEL_MOVE = 13,
     EVT_TIMER_TICK = 20,
@@ -52,7 +52,7 @@ void set_resource_table(const std::vector<PanelDef>* panels);
 const PanelDef* panel_def(int resource_id);
 const PanelDef* panel_def_by_name(std::string_view name);
 
-int run_user_interface();   // runs until quit_user_interface(); returns its code
+int run_user_interface(); // runs until quit_user_interface(); returns its code
 void quit_user_interface(int code = 0);
 bool quit_requested();
 void process_system_events(); // dispatch everything pending, without waiting
@@ -114,7 +114,7 @@ enum class Attr {
     Dimmed,
     Visible,
     TextColor,
-    Color,        // button colour, decoration frame colour, background of texts
+    Color, // button colour, decoration frame colour, background of texts
     FrameColor,
     Top,
     Left,
@@ -238,7 +238,7 @@ struct FileRequest {
     bool allow_new_directory = false;
 };
 class Popups {
-public:
+  public:
     virtual ~Popups() = default;
     virtual void message(std::string_view title, std::string_view text) = 0;
     virtual bool confirm(std::string_view title, std::string_view text) = 0;

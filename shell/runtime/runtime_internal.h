@@ -78,7 +78,8 @@ struct ControlState {
     std::unique_ptr<StripState> strip;
     QTimer* timer = nullptr;
     bool timer_on = false;
-    bool updating = false; // set while the program writes into the widget
+    bool updating = false;  // set while the program writes into the widget
+    bool auto_size = false; // texts created at run time take the size of their text
 };
 
 struct PanelState {

@@ -80,7 +80,7 @@ int cb_loop(int panel, int, int event, void*, int, int) {
 }
 
 class RuntimeEvents : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         static std::vector<rt::PanelDef> t = table();
         rt::register_callback("cb_swallow", cb_swallow);
