@@ -32,7 +32,7 @@ void live_numerics(std::vector<ControlDef>& c, int top, bool channel_a) {
         channel_a ? Readout{RES_ID(NUMR_FILTA), "FILT A"} : Readout{RES_ID(NUMR_FILTB), "FILT B"};
     const Readout deriv =
         channel_a ? Readout{RES_ID(NUMR_DERIVA), "DERIV A"} : Readout{RES_ID(NUMR_DERIVB), "DERIV B"};
-    const int widths[] = {50, 60, 50, 50, 50, 58, 50, 82};
+    const int widths[] = {50, 66, 50, 50, 50, 60, 50, 74};
     const Readout* row = channel_a ? a : b;
     int x = MARGIN;
     for (int k = 0; k < 8; ++k) {
@@ -100,14 +100,20 @@ PanelDef graph1_panel() {
                           {RES_ID(ILED_OUT0), "OUT0"},
                           {RES_ID(ILED_OUT1), "OUT1"},
                           {RES_ID(ILED_OUT2), "OUT2"}};
-    for (int k = 0; k < 5; ++k)
-        c.push_back(Ctl(lamps[k].id, lamps[k].name, Kind::Led)
-                        .label(lamps[k].caption)
-                        .at(y + 2, MARGIN + k * 46, 42, CHECK_H)
+    // Lamps with their captions, wide enough for "OUT0"; the analog output's label goes
+    // left of its field, after the last lamp.
+    int lx = MARGIN;
+    for (const Lamp& lamp : lamps) {
+        const int w = lamp.caption[0] == 'I' ? 42 : 50;
+        c.push_back(Ctl(lamp.id, lamp.name, Kind::Led)
+                        .label(lamp.caption)
+                        .at(y + 2, lx, w, CHECK_H)
                         .indicator()
                         .cb("CC_CONTROLER_IF"));
+        lx += w + 4;
+    }
     c.push_back(numeric(RES_ID(NUMS_ANALOGOUT), "ANALOG OUT")
-                    .at(y, 320, 56, FIELD_H)
+                    .at(y, rx - 4 - 40, 40, FIELD_H)
                     .label_left()
                     .indicator()
                     .cb("CC_CONTROLER_IF"));
@@ -143,22 +149,25 @@ PanelDef graph2_panel() {
 PanelDef graph3_panel() {
     PanelDef p = panel(RES_ID(GRAPH3), "Help animation", GRAPH_W, GRAPH_H, nullptr);
     auto& c = p.controls;
-    constexpr int cw = 380;
+    constexpr int w = GRAPH_W - 2 * MARGIN, chart1 = MARGIN + LABEL_H, chart1_h = 170;
+    // Chart titles are long sentences: both charts span the page.
     c.push_back(Ctl(RES_ID(CHRT_HELP_ANA1), Kind::StripChart)
                     .label("No visualisation available.")
-                    .at(MARGIN + LABEL_H, MARGIN, cw, 250));
-    // Readouts of the chart-1 traces; the program names and shows as many as a page uses.
+                    .at(chart1, MARGIN, w, chart1_h));
+    // Readouts of the chart-1 traces, two rows of four under it; the program names and
+    // shows as many as a page uses.
     const Readout dat[] = {{RES_ID(NUMR_DAT1), "."}, {RES_ID(NUMR_DAT2), "."}, {RES_ID(NUMR_DAT3), "."},
                            {RES_ID(NUMR_DAT4), "."}, {RES_ID(NUMR_DAT5), "."}, {RES_ID(NUMR_DAT6), "."},
                            {RES_ID(NUMR_DAT7), "."}, {RES_ID(NUMR_DAT8), "."}};
-    constexpr int dx = MARGIN + cw + 8;
+    constexpr int dt = chart1 + chart1_h + 8 + LABEL_H, dw = (w - 3 * 4) / 4;
     for (int k = 0; k < 8; ++k)
         c.push_back(readout(dat[k].id, dat[k].name, dat[k].label)
-                        .at(MARGIN + LABEL_H + k * (LABEL_H + FIELD_H), dx, GRAPH_W - MARGIN - dx, FIELD_H)
+                        .at(dt + (k / 4) * (FIELD_H + 4 + LABEL_H), MARGIN + (k % 4) * (dw + 4), dw, FIELD_H)
                         .hidden());
+    constexpr int chart2 = dt + 2 * FIELD_H + 4 + 8 + 2 * LABEL_H;
     c.push_back(Ctl(RES_ID(CHRT_HELP_DIGI1), Kind::StripChart)
                     .label("No visualisation available.")
-                    .at(304, MARGIN, GRAPH_W - 2 * MARGIN, 130));
+                    .at(chart2, MARGIN, w, GRAPH_H - MARGIN - BUTTON_H - 10 - chart2));
     help_buttons(c);
     c.push_back(button(RES_ID(CBTN_RUNSTOP), "PAUSE")
                     .at(GRAPH_H - MARGIN - BUTTON_H, 224, 100, BUTTON_H)

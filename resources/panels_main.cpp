@@ -6,11 +6,12 @@ namespace res {
 
 namespace {
 
-// Blue header strip; the program writes a three-line text over it at (6, 12) in 12 pt.
+// Blue header strip; the program writes a three-line text over it at (6, 12) in 12 pt,
+// which reaches down to about y 63.
 std::vector<ControlDef> header_strip(int width) {
     return {
-        Ctl(RES_ID(PICT_HEADER), Kind::Picture).at(2, MARGIN, width, 60).color(HEADER_BLUE),
-        Ctl(RES_ID(DECO_HEADER), Kind::Decoration).at(2, MARGIN, width, 60).color(HEADER_BLUE),
+        Ctl(RES_ID(PICT_HEADER), Kind::Picture).at(0, MARGIN, width, 63).color(HEADER_BLUE),
+        Ctl(RES_ID(DECO_HEADER), Kind::Decoration).at(0, MARGIN, width, 63).color(HEADER_BLUE),
     };
 }
 

@@ -274,10 +274,10 @@ PanelDef tab10_panel() {
     auto& c = p.controls;
     c.push_back(identifier("HIDDEN SETTINGS"));
     const ItemList filters = {{"LEAVE SET.", -1},
-                                           {"OFF", 0},
-                                           {"f_s / 600 lowpass", 1},
-                                           {"f_s / 10 lowpass", 2},
-                                           {"f_s / 100 lowpass", 3}};
+                              {"OFF", 0},
+                              {"f_s / 600 lowpass", 1},
+                              {"f_s / 10 lowpass", 2},
+                              {"f_s / 100 lowpass", 3}};
     constexpr int section_h = 102;
     for (int ch = 0; ch < 2; ++ch) {
         const bool a = ch == 0;
@@ -306,10 +306,10 @@ PanelDef tab11_panel() {
     auto& c = p.controls;
     c.push_back(identifier("HIDDEN SETTINGS"));
     const ItemList effect = {{"NEG", -1}, {"NONE", 0}, {"POS", 1}};
-    c.push_back(ring(RES_ID(RNGS_CNTR_AonB), "EFFECT OF COUNTER A ON COUNTER B")
+    c.push_back(ring(RES_ID(RNGS_CNTR_AonB), "EFFECT OF CNTR A ON CNTR B")
                     .at(row_top(0), COL_L, COL_W, FIELD_H)
                     .items(effect));
-    c.push_back(ring(RES_ID(RNGS_CNTR_BonA), "EFFECT OF COUNTER B ON COUNTER A")
+    c.push_back(ring(RES_ID(RNGS_CNTR_BonA), "EFFECT OF CNTR B ON CNTR A")
                     .at(row_top(1), COL_L, COL_W, FIELD_H)
                     .items(effect));
     append(c, password_cover(HIDDEN_TAB_H));

@@ -15,7 +15,7 @@ PanelDef tab5_panel() {
                 {{"AUTO LIMITED", 0}, {"AUTO UNLIMITED", 1}, {"MANUAL RECORDING", 2}, {"AUTO TRIGGERED", 3}})
             .cb("CC_EDIT_SELECTRECMODE"));
     // Long labels: placed left of their fields.
-    constexpr int nx = 188, nw = TAB_W - MARGIN - nx, n1 = row_top(0) + FIELD_H + 8, n2 = n1 + FIELD_H + 6;
+    constexpr int nx = 200, nw = TAB_W - MARGIN - nx, n1 = row_top(0) + FIELD_H + 8, n2 = n1 + FIELD_H + 6;
     c.push_back(numeric(RES_ID(EDIT_INTERVAL), "RECORD-TIME INTERVAL [sec]")
                     .at(n1, nx, nw, FIELD_H)
                     .label_left()

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -40,14 +41,21 @@ int text_width(const std::string& s) {
     double w = 0;
     for (unsigned char ch : s) {
         if (ch >= 0x80 && ch < 0xC0) continue; // UTF-8 continuation byte
-        if (std::isupper(ch) || std::isdigit(ch))
-            w += 7;
-        else if (std::islower(ch))
-            w += 6;
-        else if (ch == ' ')
+        if (std::strchr("MWmw", ch)) {
+            w += 10;
+        } else if (std::strchr("Iijl", ch)) {
             w += 3.5;
-        else
+        } else if (std::isupper(ch)) {
+            w += 7.5;
+        } else if (std::isdigit(ch)) {
+            w += 6.5;
+        } else if (std::islower(ch)) {
+            w += 6;
+        } else if (ch == ' ') {
+            w += 3.5;
+        } else {
             w += 4.5;
+        }
     }
     return static_cast<int>(w + 0.5);
 }
@@ -266,6 +274,10 @@ TEST(ResourceTable, LayoutsFitAndDoNotOverlap) {
                     << p.name << ": " << c.name << " (or its label) leaves the panel";
                 EXPECT_GT(r.width, 0) << p.name << ": " << c.name;
                 EXPECT_GT(r.height, 0) << p.name << ": " << c.name;
+            }
+            // A label above its control is drawn in a strip as wide as the control, at least 200.
+            if (has_label_strip(c) && !c.label_left) {
+                EXPECT_LE(text_width(c.label), std::max(c.width, 200)) << p.name << ": label of " << c.name;
             }
             if (c.kind == Kind::Button) {
                 EXPECT_GE(c.height, 22) << p.name << ": " << c.name;
