@@ -23,6 +23,6 @@ port=$(sed -n 's/^LISTENING tcp [0-9.]*:\([0-9]*\)$/\1/p' "$home/sim.out" 2>/dev
 pty=$(sed -n 's/^LISTENING pty \(.*\)$/\1/p' "$home/sim.out" 2>/dev/null || true)
 sed -e "s#@PORT@#${port}#g" -e "s#@PTY@#${pty}#g" -e "s#@HOME@#${home}#g" "$script" >"$home/script.txt"
 # Fixture files next to the script can be copied into the program's directory.
-base=${script%.txt}
+base=${script%.script}
 [ -d "$base.home" ] && cp -r "$base.home/." "$home/"
 "$console" --home "$home" "$home/script.txt"
