@@ -260,7 +260,7 @@ void create_control_widget(PanelState& p, ControlState& c) {
     case Kind::TextBox: {
         auto* te = new QPlainTextEdit(parent);
         te->setReadOnly(true);
-        te->setLineWrapMode(QPlainTextEdit::NoWrap);
+        te->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         w = te;
         if (!c.text.empty()) {
             textbox_append(c.panel, d.id, c.text);
@@ -366,8 +366,8 @@ void create_control_widget(PanelState& p, ControlState& c) {
         c.label = new QLabel(QString::fromStdString(d.label), parent);
         if (d.label_left) {
             c.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            c.label->setGeometry(std::max(0, d.left - 200), d.top, std::min(196, d.left - 4 > 0 ? 196 : 0),
-                                 std::max(1, d.height));
+            int width = std::clamp(d.left - 4, 0, 196);
+            c.label->setGeometry(d.left - 4 - width, d.top, width, std::max(1, d.height));
         } else {
             c.label->setGeometry(d.left, d.top - 14, std::max(d.width, 200), 14);
         }
@@ -511,10 +511,18 @@ void refresh_appearance(ControlState& c) {
         w->setStyleSheet(QString("QComboBox{background:%1;}").arg(css(c.color)));
         break;
     case Kind::Decoration:
-        w->setStyleSheet(QString("QFrame{border:2px solid %1;border-radius:4px;}").arg(css(c.color)));
+        w->setStyleSheet(QString("QFrame{border:2px solid %1;border-radius:4px;%2}")
+                             .arg(css(c.color), c.filled ? "background:" + css(c.fill_color) + ";" : QString()));
         break;
     case Kind::Picture:
         w->setStyleSheet(QString("background:%1;").arg(css(c.color)));
+        break;
+    case Kind::CheckBox:
+    case Kind::RadioButton:
+        w->setStyleSheet(QString("color:%1;").arg(css(c.text_color)));
+        break;
+    case Kind::Numeric:
+        if (d.indicator) w->setStyleSheet(QString("QLabel{color:%1;}").arg(css(c.text_color)));
         break;
     case Kind::Led:
         w->update();

@@ -544,16 +544,22 @@ int get_attr(int panel, int control, Attr attr) {
 void set_color(int panel, int control, Attr attr, Color col) {
     ControlState* c = control_state(panel, control);
     if (!c) return;
-    if (attr == Attr::TextColor)
+    if (attr == Attr::TextColor) {
         c->text_color = col;
-    else
+    } else if (c->def.kind == Kind::Decoration && attr == Attr::Color) {
+        c->filled = true;
+        c->fill_color = col;
+    } else {
         c->color = col;
+    }
     refresh_appearance(*c);
 }
 Color get_color(int panel, int control, Attr attr) {
     ControlState* c = control_state(panel, control);
     if (!c) return {};
-    return attr == Attr::TextColor ? c->text_color : c->color;
+    if (attr == Attr::TextColor) return c->text_color;
+    if (c->def.kind == Kind::Decoration && attr == Attr::Color && c->filled) return c->fill_color;
+    return c->color;
 }
 void set_label(int panel, int control, std::string_view label) {
     ControlState* c = control_state(panel, control);

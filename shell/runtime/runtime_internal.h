@@ -68,6 +68,8 @@ struct ControlState {
     bool visible = true;
     Color color{224, 224, 224};
     Color text_color{0, 0, 0};
+    bool filled = false; // decorations: filled with fill_color (covers what lies below)
+    Color fill_color{224, 224, 224};
     std::string tooltip;
     std::vector<std::string> lines;              // text boxes
     std::vector<std::vector<std::string>> cells; // tables [row][col]
