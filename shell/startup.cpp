@@ -1,12 +1,14 @@
 #include "shell/startup.h"
 
 #include "display/graph_ctrl.h"
+#include "link/tab1_ctrl.h"
 #include "resources/resource_table.h"
 #include "resources/userif.h"
 #include "shell/panel_handles.h"
 #include "shell/panel_select.h"
 #include "shell/run_control.h"
 #include "shell/runtime/runtime.h"
+#include "shell/runtime/serial_port.h"
 #include "shell/version.h"
 
 #include <QApplication>
@@ -23,6 +25,7 @@ void register_callbacks() {
     register_panel_select_callbacks();
     register_display_callbacks();
     register_run_control_callbacks();
+    register_tab1_callbacks(pc_version_str);
 }
 
 std::string window_title(const char* suffix) {
@@ -58,6 +61,8 @@ bool load_panels() {
     rt::ring_clear(tab1, COMB_SELPORT);
     rt::ring_insert(tab1, COMB_SELPORT, -1, "COM1", 0);
     rt::ring_insert(tab1, COMB_SELPORT, -1, "COM2", 0);
+    for (const std::string& device : rt::detected_serial_devices())
+        rt::ring_insert(tab1, COMB_SELPORT, -1, device, 0);
     rt::ring_set_index(tab1, COMB_SELPORT, 0);
     rt::ring_clear(tab1, COMB_IPADDRESS);
     rt::ring_insert(tab1, COMB_IPADDRESS, -1, "192.168.0.100", 0);
