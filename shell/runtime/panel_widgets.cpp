@@ -511,8 +511,9 @@ void refresh_appearance(ControlState& c) {
         w->setStyleSheet(QString("QComboBox{background:%1;}").arg(css(c.color)));
         break;
     case Kind::Decoration:
-        w->setStyleSheet(QString("QFrame{border:2px solid %1;border-radius:4px;%2}")
-                             .arg(css(c.color), c.filled ? "background:" + css(c.fill_color) + ";" : QString()));
+        w->setStyleSheet(
+            QString("QFrame{border:2px solid %1;border-radius:4px;%2}")
+                .arg(css(c.color), c.filled ? "background:" + css(c.fill_color) + ";" : QString()));
         break;
     case Kind::Picture:
         w->setStyleSheet(QString("background:%1;").arg(css(c.color)));

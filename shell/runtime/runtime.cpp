@@ -94,8 +94,9 @@ const PanelDef* panel_def_by_name(std::string_view name) {
 
 // ---- event loop ------------------------------------------------------------------------
 int run_user_interface() {
-    if (R().quit) return R().quit_code;
-    return QApplication::exec();
+    if (!R().quit) QApplication::exec();
+    R().quit = false; // the request is consumed: a later loop runs again
+    return R().quit_code;
 }
 void quit_user_interface(int code) {
     R().quit = true;
@@ -262,7 +263,7 @@ void display_panel(int panel) {
     p->visible = true;
     if (p->widget && !(R().headless && p->parent == 0)) {
         p->widget->show();
-        p->widget->raise();
+        if (p->parent) p->widget->raise(); // above the other child panels in the same place
     }
 }
 void hide_panel(int panel) {
@@ -280,11 +281,11 @@ void discard_panel(int panel) {
         if (ps->parent == panel) children.push_back(h);
     for (int h : children) discard_panel(h);
     it = R().panels.find(panel);
+    // The widgets go first, while the states their handlers refer to still exist.
     if (QWidget* w = it->second->widget) {
         for (auto& [id, c] : it->second->controls)
             if (c->timer) c->timer->stop();
-        w->hide();
-        w->deleteLater();
+        delete w;
     }
     R().panels.erase(it);
 }
@@ -385,6 +386,14 @@ int control_id_by_name(int panel, std::string_view name) {
     for (auto& [id, c] : p->controls)
         if (name == c->def.name) return id;
     return 0;
+}
+
+std::vector<int> control_ids(int panel) {
+    std::vector<int> ids;
+    PanelState* p = panel_state(panel);
+    if (!p) return ids;
+    for (const ControlDef& d : p->def->controls) ids.push_back(d.id);
+    return ids;
 }
 
 void set_value(int panel, int control, double value) {

@@ -104,6 +104,7 @@ bool control_exists(int panel, int control);
 Kind control_kind(int panel, int control);
 const ControlDef* control_def(int panel, int control);
 int control_id_by_name(int panel, std::string_view name); // 0 when unknown
+std::vector<int> control_ids(int panel);                  // in definition order
 
 void set_value(int panel, int control, double value);         // numerics, rings (by value), flags
 void set_text(int panel, int control, std::string_view text); // texts, strings, string rings

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Runs one automation script against a fresh simulated control unit.
 #   run_script.sh SIM CONSOLE SCRIPT
-# A line "# sim: OPTIONS" in the script gives the simulator's options (default: --tcp 0).
+# A line "# sim: OPTIONS" in the script gives the simulator's options (default: --tcp 0;
+# "none" starts no simulator). "# expect-exit: N" expects that exit code of the console
+# instead of 0, "# expect-output: REGEX" a line of its output (stdout and stderr) that
+# matches.
 # In the script, @PORT@ becomes the simulator's TCP port, @PTY@ its pseudo-terminal and
 # @HOME@ the program's directory (a fresh temporary folder).
 set -euo pipefail
@@ -25,4 +28,19 @@ sed -e "s#@PORT@#${port}#g" -e "s#@PTY@#${pty}#g" -e "s#@HOME@#${home}#g" "$scri
 # Fixture files next to the script can be copied into the program's directory.
 base=${script%.script}
 [ -d "$base.home" ] && cp -r "$base.home/." "$home/"
-"$console" --home "$home" "$home/script.txt"
+want_exit=$(sed -n 's/^# expect-exit: *//p' "$script" | head -1)
+set +e
+"$console" --home "$home" "$home/script.txt" >"$home/console.out" 2>&1
+code=$?
+set -e
+cat "$home/console.out"
+if [ "$code" != "${want_exit:-0}" ]; then
+  echo "console exit code $code, expected ${want_exit:-0}"
+  exit 1
+fi
+while IFS= read -r pattern; do
+  if ! grep -Eq -- "$pattern" "$home/console.out"; then
+    echo "no output line matches: $pattern"
+    exit 1
+  fi
+done < <(sed -n 's/^# expect-output: *//p' "$script")

@@ -6,16 +6,16 @@
 #include "shell/runtime/runtime.h"
 #include "shell/startup.h"
 
-#include <QDir>
+#include <QTemporaryDir>
 #include <QTimer>
-#include <QWidget>
 #include <gtest/gtest.h>
 
 TEST(GuiSmoke, StartsShowsTheMainWindowAndClosesWithZero) {
     std::string title;
     int width = 0, height = 0, tab1_visible = 0, graph1_visible = 0, tab2_visible = 1;
     StartupOptions options;
-    options.program_dir = QDir::tempPath().toStdString();
+    QTemporaryDir home;
+    options.program_dir = home.path().toStdString();
     options.before_loop = [&] {
         QTimer::singleShot(0, [&] {
             title = rt::panel_title(mpanel);
@@ -34,4 +34,28 @@ TEST(GuiSmoke, StartsShowsTheMainWindowAndClosesWithZero) {
     EXPECT_EQ(tab1_visible, 1);
     EXPECT_EQ(graph1_visible, 1);
     EXPECT_EQ(tab2_visible, 0);
+}
+
+TEST(GuiSmoke, PasswordButtonShowsItsPanelAndChangesNoColour) {
+    bool tab12_shown = false, tab1_hidden = false;
+    rt::Color connect_colour{}, unlock_colour{};
+    StartupOptions options;
+    QTemporaryDir home;
+    options.program_dir = home.path().toStdString();
+    options.before_loop = [&] {
+        QTimer::singleShot(0, [&] {
+            rt::set_color(mpanel, CBTN_PASSWORD_UNLOCK, rt::Attr::Color, rt::rgb(1, 2, 3));
+            rt::dispatch_event(mpanel, CBTN_PASSWORD_UNLOCK, rt::EVT_COMMIT);
+            tab12_shown = rt::get_panel_attr(tab12, rt::PanelAttr::Visible) == 1;
+            tab1_hidden = rt::get_panel_attr(tab1, rt::PanelAttr::Visible) == 0;
+            connect_colour = rt::get_color(mpanel, CBTN_CONNECT, rt::Attr::Color);
+            unlock_colour = rt::get_color(mpanel, CBTN_PASSWORD_UNLOCK, rt::Attr::Color);
+            rt::dispatch_event(mpanel, 0, rt::EVT_CLOSE);
+        });
+    };
+    EXPECT_EQ(rivev_main(options), 0);
+    EXPECT_TRUE(tab12_shown);
+    EXPECT_TRUE(tab1_hidden);
+    EXPECT_EQ(connect_colour, rt::rgb(224, 224, 224));
+    EXPECT_EQ(unlock_colour, rt::rgb(1, 2, 3));
 }
