@@ -1,5 +1,5 @@
 #pragma once
-// The sensor link's frame protocol (spec Part 1.1): CRC-8, the frame builder and the
+// The sensor link's frame protocol: CRC-8, the frame builder and the
 // resumable receive parser. Core code: plain functions over byte buffers, no Qt, no
 // runtime layer. The PC side (link/serial_com) and the simulated unit (sim/) share it.
 //
@@ -23,7 +23,7 @@ inline constexpr int FRAME_MAX_SIZE = 1024;   // largest frame the receiver acce
 inline constexpr int FRAME_MAX_PAYLOAD = FRAME_MAX_SIZE - FRAME_HEADER_SIZE; // 1016
 inline constexpr int RX_BUF_SIZE = 1032; // rx_buf; rx_count never exceeds 1024
 
-// Result codes of the parser (the link's codes of Part 1.1).
+// Result codes of the parser (the link's result codes).
 inline constexpr int PARSE_NEED_MORE = 0;
 inline constexpr int PARSE_TOO_LONG = -1000; // header announced more than 1016 payload bytes
 inline constexpr int PARSE_BAD_CRC = -5;     // payload CRC wrong
@@ -64,12 +64,12 @@ int build_frame(uint8_t* out, uint8_t order, uint16_t value, const uint16_t* wor
 std::vector<uint8_t> make_frame(uint8_t order, uint16_t value, const std::vector<uint16_t>& words = {});
 
 // ---- receive accumulator and parser -------------------------------------------------------
-// The receive accumulator of Part 1.1 (`exch`): the frame to send is staged in rx_buf too.
+// The receive accumulator (`exch`): the frame to send is staged in rx_buf too.
 struct Exch {
     uint8_t rx_buf[RX_BUF_SIZE];
     int32_t rx_count;
 };
-static_assert(sizeof(Exch) == 1036, "exch is 1036 bytes (Part 1.1)");
+static_assert(sizeof(Exch) == 1036, "exch is 1036 bytes");
 
 // Appends at most FRAME_MAX_SIZE − count bytes (reads are capped so that the count never
 // exceeds 1024). Returns the number of bytes taken.

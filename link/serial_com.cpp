@@ -1,4 +1,4 @@
-// The sensor link's transactions and transports (spec Parts 1.1 and 1.2).
+// The sensor link's transactions and transports.
 #include "link/serial_com.h"
 
 #include "resources/userif.h"
@@ -50,8 +50,8 @@ struct ActiveTransaction {
 };
 
 void close_all_serial() {
-    // The classic program closes ports 1000 down to 1; closing a port that is not open is
-    // harmless. Slot 0 can hold a device path.
+    // Every port the program may have opened, down to slot 0 (a device path); closing a
+    // port that is not open is harmless.
     for (int port = rt::COM_MAX_PORT; port >= 0; --port)
         if (rt::com_is_open(port)) rt::close_com(port);
 }
@@ -506,7 +506,7 @@ int receive_frame(Connect& c, void (*tick)(), double tick_interval, uint16_t* re
         if (latched == 0) latched = test_buttons(&ev_panel, &ev_control, &ev_event);
         if (latched == LINK_STOP || latched == LINK_REQ_STARTREC || latched == LINK_REQ_STOPREC)
             return LINK_STOP;
-        // On TCP the bytes come through the data-ready handler (Part 1.2) into exch, as
+        // On TCP the bytes come through the data-ready handler (tcp_callback) into exch, as
         // in exchange_frame; there is no line status to read.
         if (c.mode == 0) {
             if (int rc = serial_read_turn(c, LINE_ERRORS_AUTOSEND); rc != 0) return rc;

@@ -1,5 +1,5 @@
 #pragma once
-// The sensor link (spec Parts 1.1 and 1.2): the connection record, the transports'
+// The sensor link: the connection record, the transports'
 // open/close, the transaction exchange_frame, the autosend wait receive_frame, the user
 // requests of test_buttons and the link's result codes.
 //
@@ -7,7 +7,7 @@
 // (rt::wait_for_events) between turns; bytes on the serial port, TCP data, a user event
 // or the deadline end a wait, so a transaction keeps the windows alive without spinning.
 //
-// NOTE: the global record is named `connect`, as in the spec. <sys/socket.h> declares a
+// NOTE: the global record is named `connect`. <sys/socket.h> declares a
 // function of that name: a file that includes both does not compile. Keep socket code
 // (and headers that pull it in, such as <netdb.h>) out of files that include this one.
 
@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-// ---- connection record (Part 1.2) ------------------------------------------------------------
+// ---- connection record ------------------------------------------------------------
 struct Connect {
     int32_t connected; // 1 while a link is established; exchange_frame refuses below 1
     int32_t mode;      // 0 RS232, 1 TCP
@@ -26,7 +26,7 @@ struct Connect {
     int32_t tcp_port;  // 1 after a failed connect
     char host[128];
     uint32_t tcp_handle;
-    char status_text[256]; // last connection message (log of Part 1.4)
+    char status_text[256]; // last connection message (the connection panel's log)
     int32_t sensor_number; // value field of the order-5 reply
     char ident_text[128];  // version text of the unit (order 7)
     // Added for Linux: a device path (/dev/ttyUSB0, /dev/pts/7, ...) used instead of
@@ -38,7 +38,7 @@ struct Connect {
 static_assert(offsetof(Connect, host) == 24 && offsetof(Connect, tcp_handle) == 152 &&
                   offsetof(Connect, status_text) == 156 && offsetof(Connect, sensor_number) == 412 &&
                   offsetof(Connect, ident_text) == 416 && offsetof(Connect, device) == 544,
-              "the spec's fields keep their 544-byte layout; device follows them");
+              "the record keeps its 544-byte layout; device follows it");
 
 extern Connect connect;
 
@@ -49,7 +49,7 @@ std::string port_label(const Connect& c);
 // Baud index (RING_SELBAUD, order 190) → bit/s; -1 outside 0..8.
 int baud_rate_of_index(int index);
 
-// ---- link records (Part 1.1) ----------------------------------------------------------------
+// ---- link records ----------------------------------------------------------------
 extern uint8_t data_out[FRAME_RECORD_SIZE]; // the request as built (header CRC only on the sent copy)
 extern uint8_t data_in[FRAME_RECORD_SIZE];  // the last accepted reply, header included
 extern Exch exch;                           // receive accumulator; the frame to send is staged here
@@ -80,12 +80,12 @@ enum LinkResult : int {
     LINK_REQ_STARTREC = -11,
     LINK_REQ_STOPREC = -12,
     LINK_FRAME_SIZE = -13,
-    LINK_PLAUSIBILITY = -14, // produced by the parameter transfer (Part 2.5), not by the link
+    LINK_PLAUSIBILITY = -14, // produced by the parameter transfer, not by the link
     LINK_UNKNOWN_ORDER = -15,
     LINK_REQ_NORM = -16,
     LINK_NO_CONNECTION = -17,
     LINK_REQ_RESET = -18,
-    // Added (the spec leaves it open): a reply longer than the receiver can take, i.e.
+    // A reply longer than the receiver can take, i.e.
     // more than 512 payload bytes (data_in holds 520 bytes), or, with reply_max 0, more
     // words than the caller's buffer holds. Never overflows: data_in gets the first 520
     // bytes (header and value field intact); the caller gets as many words as fit.
@@ -98,7 +98,7 @@ enum LinkResult : int {
 const char* link_result_message(int code);
 const char* link_result_short_text(int code);
 
-// ---- transports (Part 1.2) ------------------------------------------------------------------
+// ---- transports ------------------------------------------------------------------
 // action 1 opens COM<port> (or c.device) at the indexed rate; any other action closes all.
 // Returns the new `connected`. Port outside 0..255 or index outside 0..8: nothing happens.
 int init_rs232(Connect& c, int port, int baud_index, int action);
@@ -107,7 +107,7 @@ int init_tcp(Connect& c, int port, const char* host, int action);
 // The TCP client's event handler; data is &exch. Appends data-ready bytes to rx_buf.
 int tcp_callback(unsigned handle, int event, int error, void* data);
 
-// ---- transactions (Part 1.1) -----------------------------------------------------------------
+// ---- transactions -----------------------------------------------------------------
 // reply_capacity: how many words reply_words can hold. Needed when reply_max is 0 ("as
 // many words as the reply holds") and a reply is wanted (reply_words and reply_count not
 // null): without it the call returns -1 and sends nothing. With reply_max 0 a reply of

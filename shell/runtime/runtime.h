@@ -2,7 +2,7 @@
 // The runtime layer: panels, controls, events, timers, graphs and pop-ups on Qt 6 Widgets.
 //
 // Panels and controls are addressed by integer handles: a panel handle returned by
-// load_panel() and the control constant of userif.h. Callbacks have the classic shape
+// load_panel() and the control constant of userif.h. Callbacks have the shape
 //   int cb(int panel, int control, int event, void* data, int eventData1, int eventData2)
 // and return 1 to swallow an event. A commit that is not swallowed is put into the
 // user-event queue while another callback is running (that is how a loop running inside

@@ -266,7 +266,7 @@ int com_write(int port, const void* bytes, int count) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN) return fail(COM_ERR_IO);
         // The driver's buffer is full (only with large writes or a stalled line): wait
-        // for room within the port's time-out, as the classic runtime's write does.
+        // for room within the port's time-out.
         const double left = deadline - now_seconds();
         if (left <= 0) {
             g_last_error = COM_ERR_TIMEOUT;

@@ -1,6 +1,5 @@
 #pragma once
-// Serial ports (spec Part 3.4) on POSIX termios, addressed by port number as the classic
-// runtime does. Port n is COM<n>, the device /dev/ttyS<n-1>, unless the open names a
+// Serial ports on POSIX termios, addressed by port number. Port n is COM<n>, the device /dev/ttyS<n-1>, unless the open names a
 // device path (/dev/ttyUSB0, /dev/serial/by-id/..., a pseudo-terminal /dev/pts/7): then
 // the number is only the slot under which that device is known until it is closed.
 //

@@ -1,5 +1,5 @@
 #pragma once
-// TCP client (spec Part 3.4) on QTcpSocket, in the classic runtime's terms: a connection
+// TCP client on QTcpSocket: a connection
 // is an unsigned handle; an event handler with handler data receives data-ready, connect
 // and disconnect events.
 //

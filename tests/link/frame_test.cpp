@@ -1,4 +1,4 @@
-// CRC-8, frame builder and receive parser (spec Part 1.1).
+// CRC-8, frame builder and receive parser.
 #include "link/frame.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ struct FrameExample {
 
 class FrameExamples : public ::testing::TestWithParam<FrameExample> {};
 
-TEST_P(FrameExamples, BuildsTheSpecBytes) {
+TEST_P(FrameExamples, BuildsTheDocumentedBytes) {
     const FrameExample& ex = GetParam();
     EXPECT_EQ(make_frame(ex.order, ex.value, ex.words), ex.expected);
     // A correct header checks to 0 over its 8 bytes: that is how frame starts are found.

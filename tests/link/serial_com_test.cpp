@@ -1,4 +1,4 @@
-// exchange_frame, receive_frame, test_buttons and the transports (spec Parts 1.1, 1.2)
+// exchange_frame, receive_frame, test_buttons and the transports
 // against a scripted peer over TCP and over a pseudo-terminal.
 #include "link/serial_com.h"
 
