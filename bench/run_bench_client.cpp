@@ -1,0 +1,63 @@
+// Socket code of the benchmark, kept apart from the link's headers (their global record
+// `connect` shadows the socket function: the call below goes through syscall()).
+
+#include "bench/run_bench_client.h"
+
+#include "link/frame.h"
+#include "link/orders.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+double now_s() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+long bare_round_trips(int port, double seconds, double* wall) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    if (fd < 0 || syscall(SYS_connect, fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+
+    uint8_t request[FRAME_HEADER_SIZE];
+    const int request_size = build_frame(request, ORD_LIVE, LIVE_RUN, nullptr, 0);
+    Exch rx{};
+    FrameParser parser;
+    uint8_t chunk[1024];
+    long done = 0;
+    const double start = now_s();
+    while (now_s() - start < seconds) {
+        if (send(fd, request, static_cast<size_t>(request_size), MSG_NOSIGNAL) != request_size) break;
+        rx.rx_count = 0;
+        parser = FrameParser{};
+        int parsed = PARSE_NEED_MORE;
+        while (parsed == PARSE_NEED_MORE) {
+            const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+            if (n <= 0) break;
+            frame_feed(rx, chunk, static_cast<int>(n));
+            parsed = parse_frame(parser, rx);
+        }
+        if (parsed <= 0) break;
+        ++done;
+    }
+    *wall = now_s() - start;
+    close(fd);
+    return done;
+}
