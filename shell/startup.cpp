@@ -15,6 +15,7 @@
 #include <QFont>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 char rivev_para_file[260] = "";
@@ -61,8 +62,15 @@ bool load_panels() {
     rt::ring_clear(tab1, COMB_SELPORT);
     rt::ring_insert(tab1, COMB_SELPORT, -1, "COM1", 0);
     rt::ring_insert(tab1, COMB_SELPORT, -1, "COM2", 0);
-    for (const std::string& device : rt::detected_serial_devices())
-        rt::ring_insert(tab1, COMB_SELPORT, -1, device, 0);
+    for (const std::string& device : rt::detected_serial_devices()) {
+        // A built-in port is offered by its COM name, once.
+        std::string entry = device;
+        if (device.rfind("/dev/ttyS", 0) == 0) entry = "COM" + std::to_string(std::atoi(device.c_str() + 9) + 1);
+        bool listed = false;
+        for (int i = 0; i < rt::ring_count(tab1, COMB_SELPORT); ++i)
+            listed = listed || rt::ring_label(tab1, COMB_SELPORT, i) == entry;
+        if (!listed) rt::ring_insert(tab1, COMB_SELPORT, -1, entry, 0);
+    }
     rt::ring_set_index(tab1, COMB_SELPORT, 0);
     rt::ring_clear(tab1, COMB_IPADDRESS);
     rt::ring_insert(tab1, COMB_IPADDRESS, -1, "192.168.0.100", 0);

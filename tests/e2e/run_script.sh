@@ -15,8 +15,9 @@ sim_pid=
 opts=$(sed -n 's/^# sim: *//p' "$script" | head -1)
 [ -z "$opts" ] && opts="--tcp 0"
 if [ "$opts" != "none" ]; then
-  # shellcheck disable=SC2086
-  "$sim" $opts >"$home/sim.out" 2>"$home/sim.err" &
+  # The options are read with the shell's quoting: --version "NAME V4.05 {X}" stays one word.
+  eval "sim_args=($opts)"
+  "$sim" "${sim_args[@]}" >"$home/sim.out" 2>"$home/sim.err" &
   sim_pid=$!
   for _ in $(seq 100); do grep -q LISTENING "$home/sim.out" 2>/dev/null && break; sleep 0.05; done
   listening=$(grep LISTENING "$home/sim.out" || true)
