@@ -158,6 +158,7 @@ void idle_wait(const std::string& sim_path, bool tcp, double seconds) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    rt::prepare_process();
     QApplication app(argc, argv);
     std::string sim_path = kDefaultSim;
     double seconds = 3.0, idle = 10.0;

@@ -375,6 +375,7 @@ void per_frame_cost(int frames) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    rt::prepare_process();
     QApplication app(argc, argv);
     std::string sim_path = kDefaultSim;
     double seconds = 5.0;

@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
         QFile::setPermissions(QString::fromUtf8(dir), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", dir);
     }
+    rt::prepare_process();
     QApplication app(argc, argv);
     apply_application_font();
     rt::set_headless(true);

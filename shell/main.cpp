@@ -2,9 +2,12 @@
 
 #include "shell/startup.h"
 
+#include "shell/runtime/runtime.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    rt::prepare_process();
     QApplication app(argc, argv);
     apply_application_font();
     StartupOptions options;

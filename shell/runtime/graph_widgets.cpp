@@ -142,6 +142,9 @@ void create_strip(ControlState& c) {
     c.strip->plot = plot;
     style_plot(plot);
     plot->xAxis->setTickLabels(false);
+    // Redrawn up to 60 times a second while data arrives: no antialiasing, fast polylines.
+    plot->setNotAntialiasedElements(QCP::aeAll);
+    plot->setPlottingHint(QCP::phFastPolylines, true);
     c.strip->replot_timer = new QTimer(plot);
     c.strip->replot_timer->setSingleShot(true);
     c.strip->replot_timer->setInterval(16); // at most about the screen's rate
@@ -403,7 +406,7 @@ void strip_set_trace_style(int panel, int control, int trace, const PlotOptions&
     QPen pen(qcolor(o.color));
     pen.setStyle(pen_style(o.line));
     // Measured values (with points) are drawn heavier than reference and level lines.
-    pen.setWidthF(o.point == PointStyle::Dot ? 1.6 : 1.0);
+    pen.setWidth(o.point == PointStyle::Dot ? 2 : 1);
     g->setPen(pen);
     g->setScatterStyle(o.point == PointStyle::Dot ? QCPScatterStyle(QCPScatterStyle::ssDisc, 4)
                                                   : QCPScatterStyle(QCPScatterStyle::ssNone));

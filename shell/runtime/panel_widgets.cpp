@@ -3,6 +3,7 @@
 
 #include "shell/runtime/runtime_internal.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -377,7 +378,69 @@ void create_control_widget(PanelState& p, ControlState& c) {
     refresh_appearance(c);
 }
 
+namespace {
+
+// Readouts change with every live frame, far more often than a screen can show. Their
+// state changes at once; their widgets are redrawn at most about 60 times a second.
+bool is_readout(const ControlState& c) {
+    switch (c.def.kind) {
+    case Kind::Numeric:
+    case Kind::String:
+        return c.def.indicator;
+    case Kind::Led:
+    case Kind::TextMessage:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::vector<std::pair<int, int>>& pending_readouts() {
+    static std::vector<std::pair<int, int>> pending;
+    return pending;
+}
+
+QTimer* readout_timer() {
+    static QTimer* timer = [] {
+        auto* t = new QTimer(qApp);
+        t->setSingleShot(true);
+        t->setInterval(16);
+        QObject::connect(t, &QTimer::timeout, t, [] { flush_readouts(); });
+        return t;
+    }();
+    return timer;
+}
+
+void apply_widget(ControlState& c);
+
+} // namespace
+
+void flush_readouts() {
+    std::vector<std::pair<int, int>>& pending = pending_readouts();
+    for (auto [panel, control] : pending) {
+        if (ControlState* c = control_state(panel, control)) {
+            c->refresh_pending = false;
+            apply_widget(*c);
+        }
+    }
+    pending.clear();
+}
+
 void refresh_widget(ControlState& c) {
+    if (!c.widget) return;
+    if (!is_readout(c)) {
+        apply_widget(c);
+        return;
+    }
+    if (c.refresh_pending) return;
+    c.refresh_pending = true;
+    pending_readouts().emplace_back(c.panel, c.def.id);
+    if (!readout_timer()->isActive()) readout_timer()->start();
+}
+
+namespace {
+
+void apply_widget(ControlState& c) {
     QWidget* w = c.widget;
     if (!w) return;
     c.updating = true;
@@ -472,6 +535,8 @@ void refresh_widget(ControlState& c) {
     }
     c.updating = false;
 }
+
+} // namespace
 
 void refresh_appearance(ControlState& c) {
     QWidget* w = c.widget;

@@ -93,6 +93,10 @@ const PanelDef* panel_def_by_name(std::string_view name) {
 }
 
 // ---- event loop ------------------------------------------------------------------------
+void prepare_process() {
+    qputenv("QT_NO_GLIB", "1");
+}
+
 int run_user_interface() {
     if (!R().quit) QApplication::exec();
     R().quit = false; // the request is consumed: a later loop runs again
@@ -797,6 +801,7 @@ bool save_panel_image(int panel, const std::string& path) {
     PanelState* p = panel_state(panel);
     if (!p || !p->widget) return false;
     p->widget->ensurePolished();
+    flush_readouts();
     // Strip charts of hidden windows are not redrawn while they run; draw them now.
     for (auto& [h, ps] : R().panels)
         if (h == panel || ps->parent == panel)

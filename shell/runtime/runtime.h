@@ -47,6 +47,10 @@ void register_callback(const char* name, Callback cb);
 Callback find_callback(const char* name);
 
 // ---- start-up and event loop -----------------------------------------------------------
+// Call before the QApplication is created: picks the plain Unix event dispatcher, which
+// serves the link's short waits with fewer system calls than the GLib one.
+void prepare_process();
+
 // The resource table must be set before the first load_panel().
 void set_resource_table(const std::vector<PanelDef>* panels);
 const PanelDef* panel_def(int resource_id);

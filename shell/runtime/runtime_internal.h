@@ -80,8 +80,10 @@ struct ControlState {
     std::unique_ptr<StripState> strip;
     QTimer* timer = nullptr;
     bool timer_on = false;
-    bool updating = false;  // set while the program writes into the widget
-    bool auto_size = false; // texts created at run time take the size of their text
+    bool updating = false; // set while the program writes into the widget
+    bool auto_size = false;
+    bool refresh_pending =
+        false; // readout waiting for its next redraw // texts created at run time take the size of their text
 };
 
 struct PanelState {
@@ -102,7 +104,8 @@ ControlState* control_state(int panel, int control);
 // Widget side (panel_widgets.cpp / graph_widgets.cpp).
 QWidget* create_panel_widget(PanelState& p, QWidget* parent);
 void create_control_widget(PanelState& p, ControlState& c);
-void refresh_widget(ControlState& c);     // value, text, items -> widget
+void refresh_widget(ControlState& c);     // value, text, items -> widget (readouts: soon)
+void flush_readouts();                    // redraw the readouts that changed
 void refresh_appearance(ControlState& c); // dimmed, visible, colours, label
 void create_graph(ControlState& c);
 void create_strip(ControlState& c);

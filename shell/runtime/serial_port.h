@@ -1,7 +1,7 @@
 #pragma once
-// Serial ports on POSIX termios, addressed by port number. Port n is COM<n>, the device /dev/ttyS<n-1>, unless the open names a
-// device path (/dev/ttyUSB0, /dev/serial/by-id/..., a pseudo-terminal /dev/pts/7): then
-// the number is only the slot under which that device is known until it is closed.
+// Serial ports on POSIX termios, addressed by port number. Port n is COM<n>, the device /dev/ttyS<n-1>,
+// unless the open names a device path (/dev/ttyUSB0, /dev/serial/by-id/..., a pseudo-terminal /dev/pts/7):
+// then the number is only the slot under which that device is known until it is closed.
 //
 // Ports are raw, 8N1 (or as asked), no flow control and non-blocking: reads return only
 // what is waiting. Any bit rate is accepted (termios2/BOTHER), 750000 included.
