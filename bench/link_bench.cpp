@@ -8,6 +8,7 @@
 
 #include "link/serial_com.h"
 
+#include "bench/bench_support.h"
 #include "resources/userif.h"
 #include "shell/panel_handles.h"
 #include "shell/runtime/runtime.h"
@@ -22,48 +23,6 @@
 #include <vector>
 
 namespace {
-
-#ifdef RIVEV_SIM_PATH
-const char* kDefaultSim = RIVEV_SIM_PATH;
-#else
-const char* kDefaultSim = "build/rivev-sim";
-#endif
-
-constexpr double kBitsPerRoundTrip = 880.0;
-
-double cpu_seconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-// rivev-sim as a child process; the LISTENING line says where it serves.
-class Sim {
-  public:
-    bool start(const std::string& path, const QStringList& args) {
-        process_.setProgram(QString::fromStdString(path));
-        process_.setArguments(args);
-        process_.start();
-        if (!process_.waitForStarted(5000)) return false;
-        while (!process_.canReadLine())
-            if (!process_.waitForReadyRead(5000)) return false;
-        listening_ = process_.readLine().trimmed().toStdString();
-        return listening_.rfind("LISTENING ", 0) == 0;
-    }
-    ~Sim() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.terminate();
-            if (!process_.waitForFinished(3000)) process_.kill();
-            process_.waitForFinished(1000);
-        }
-    }
-    const std::string& listening() const { return listening_; }
-
-  private:
-    QProcess process_;
-    std::string listening_;
-};
 
 int baud_index_of(int baud) {
     for (int i = 0; i <= 8; ++i)

@@ -10,6 +10,7 @@
 //
 //   build/bench/run_bench [PATH_TO_RIVEV_SIM] [--seconds S]
 
+#include "bench/bench_support.h"
 #include "bench/run_bench_client.h"
 #include "display/graph_ctrl.h"
 #include "link/orders.h"
@@ -65,50 +66,6 @@ void operator delete[](void* p, std::size_t) noexcept {
 }
 
 namespace {
-
-#ifdef RIVEV_SIM_PATH
-const char* kDefaultSim = RIVEV_SIM_PATH;
-#else
-const char* kDefaultSim = "build/rivev-sim";
-#endif
-
-constexpr double kBitsPerRoundTrip = 880.0;
-
-double cpu_seconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-// rivev-sim as a child process on a free TCP port.
-class Sim {
-  public:
-    bool start(const std::string& path, const QStringList& options) {
-        process_.setProgram(QString::fromStdString(path));
-        process_.setArguments(QStringList{"--tcp", "0"} + options);
-        process_.start();
-        if (!process_.waitForStarted(5000)) return false;
-        while (!process_.canReadLine())
-            if (!process_.waitForReadyRead(5000)) return false;
-        const std::string line = process_.readLine().trimmed().toStdString();
-        const auto colon = line.rfind(':');
-        if (line.rfind("LISTENING tcp ", 0) != 0 || colon == std::string::npos) return false;
-        port_ = std::stoi(line.substr(colon + 1));
-        return true;
-    }
-    ~Sim() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.terminate();
-        if (!process_.waitForFinished(3000)) process_.kill();
-        process_.waitForFinished(1000);
-    }
-    int port() const { return port_; }
-
-  private:
-    QProcess process_;
-    int port_ = 0;
-};
 
 long g_redraws = 0;
 
@@ -231,7 +188,8 @@ struct Column {
 Column measure(const std::string& sim_path, int baud, double seconds, PaintCoalescer& coalescer) {
     Column c;
     Sim sim;
-    if (!sim.start(sim_path, baud > 0 ? QStringList{"--baud", QString::number(baud)} : QStringList{}))
+    if (!sim.start(sim_path, QStringList{"--tcp", "0"} +
+                                 (baud > 0 ? QStringList{"--baud", QString::number(baud)} : QStringList{})))
         return c;
     double wall = 0;
     const long trips = bare_round_trips(sim.port(), seconds, &wall);
@@ -301,7 +259,7 @@ void loop_rows(const char* title, const Column (&cols)[kCases], Figures Column::
 
 void slow_unit(const std::string& sim_path, int delay_ms, double seconds) {
     Sim sim;
-    if (!sim.start(sim_path, QStringList{"--delay-ms", QString::number(delay_ms)}) ||
+    if (!sim.start(sim_path, QStringList{"--tcp", "0", "--delay-ms", QString::number(delay_ms)}) ||
         init_tcp(connect, sim.port(), "127.0.0.1", 1) != 1) {
         std::printf("slow unit: could not start or reach the simulator\n");
         return;

@@ -1,5 +1,5 @@
-// Socket code of the benchmark, kept apart from the link's headers (their global record
-// `connect` shadows the socket function: the call below goes through syscall()).
+// Socket code of the benchmark, kept apart from the link's headers (their record
+// `connect` and the socket function cannot share a file).
 
 #include "bench/run_bench_client.h"
 
@@ -11,7 +11,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -29,7 +28,7 @@ long bare_round_trips(int port, double seconds, double* wall) {
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(static_cast<uint16_t>(port));
-    if (fd < 0 || syscall(SYS_connect, fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         if (fd >= 0) close(fd);
         return -1;
     }

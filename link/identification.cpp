@@ -52,42 +52,34 @@ template <std::size_t N> void put_text(char (&dst)[N], const std::string& text) 
     std::snprintf(dst, N, "%s", text.c_str());
 }
 
+// A press taken from the queue while a sequence waits ends it as a stop.
+int as_link_result(int code) {
+    switch (code) {
+    case LINK_REQ_SEND:
+    case LINK_REQ_GET:
+    case LINK_REQ_MANUALREC:
+    case LINK_REQ_STARTREC:
+    case LINK_REQ_STOPREC:
+    case LINK_REQ_NORM:
+    case LINK_REQ_RESET:
+        return LINK_STOP;
+    default:
+        return code;
+    }
+}
+
 } // namespace
 
 const char* sequence_result_message(int code) {
     if (code == SEQ_VERSION_DECLINED) return "Versions of firmware and software differ.";
-    const char* message = link_result_message(code);
-    if (message[0] != '\0') return message;
-    switch (code) {
-    case LINK_REQ_SEND:
-    case LINK_REQ_GET:
-    case LINK_REQ_MANUALREC:
-    case LINK_REQ_STARTREC:
-    case LINK_REQ_STOPREC:
-    case LINK_REQ_NORM:
-    case LINK_REQ_RESET:
-        return link_result_message(LINK_STOP);
-    default:
-        return "Unknown error.";
-    }
+    const char* message = link_result_message(as_link_result(code));
+    return message[0] != '\0' ? message : "Unknown error.";
 }
 
 const char* sequence_result_short_text(int code) {
     if (code == SEQ_VERSION_DECLINED) return "VERSION MISMATCH";
-    const char* text = link_result_short_text(code);
-    if (text[0] != '\0') return text;
-    switch (code) {
-    case LINK_REQ_SEND:
-    case LINK_REQ_GET:
-    case LINK_REQ_MANUALREC:
-    case LINK_REQ_STARTREC:
-    case LINK_REQ_STOPREC:
-    case LINK_REQ_NORM:
-    case LINK_REQ_RESET:
-        return link_result_short_text(LINK_STOP);
-    default:
-        return "UNKNOWN ERROR";
-    }
+    const char* text = link_result_short_text(as_link_result(code));
+    return text[0] != '\0' ? text : "UNKNOWN ERROR";
 }
 
 // ---- version check ----------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+namespace link_globals {
 Connect connect = [] {
     Connect c{};
     c.com_port = 1;
@@ -18,6 +19,7 @@ Connect connect = [] {
     c.tcp_port = 1;
     return c;
 }();
+} // namespace link_globals
 uint8_t data_out[FRAME_RECORD_SIZE];
 uint8_t data_in[FRAME_RECORD_SIZE];
 Exch exch;

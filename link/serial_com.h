@@ -7,9 +7,9 @@
 // (rt::wait_for_events) between turns; bytes on the serial port, TCP data, a user event
 // or the deadline end a wait, so a transaction keeps the windows alive without spinning.
 //
-// NOTE: the global record is named `connect`. <sys/socket.h> declares a
-// function of that name: a file that includes both does not compile. Keep socket code
-// (and headers that pull it in, such as <netdb.h>) out of files that include this one.
+// The connection record is named `connect`. It lives in a namespace so that the linker
+// never binds a call of the socket function connect() to it; a file that includes both
+// this header and <sys/socket.h> does not compile, so keep socket code out of such files.
 
 #include "link/frame.h"
 
@@ -40,7 +40,10 @@ static_assert(offsetof(Connect, host) == 24 && offsetof(Connect, tcp_handle) == 
                   offsetof(Connect, ident_text) == 416 && offsetof(Connect, device) == 544,
               "the record keeps its 544-byte layout; device follows it");
 
+namespace link_globals {
 extern Connect connect;
+}
+using link_globals::connect;
 
 // "COM3", or the device path when one is in use: what texts print for "COM%i".
 std::string port_label(const Connect& c, int port);

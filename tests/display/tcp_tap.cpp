@@ -4,7 +4,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -54,10 +53,7 @@ void TcpTap::serve() {
     const int client = accept(listen_fd_, nullptr, nullptr);
     const int unit = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a = loopback(upstream_port_);
-    // Not ::connect: in a program that links the link layer, that name is its connection
-    // record, and the linker binds plain calls to it.
-    if (client < 0 || unit < 0 ||
-        syscall(SYS_connect, unit, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    if (client < 0 || unit < 0 || ::connect(unit, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         for (int fd : {client, unit})
             if (fd >= 0) close(fd);
         return;
