@@ -34,6 +34,7 @@ struct Runtime {
     bool timers_suspended = false;
     int active_panel = 0, active_control = 0;
     bool headless = false;
+    bool events_fresh = false; // the dispatcher just ran and nothing was fetched since
     Popups* popups = nullptr;
 };
 
@@ -127,6 +128,7 @@ void wait_for_events(double max_seconds) {
     deadline.start(std::max(1, static_cast<int>(max_seconds * 1000.0 + 0.5)));
     QThread::currentThread()->eventDispatcher()->processEvents(QEventLoop::AllEvents |
                                                                QEventLoop::WaitForMoreEvents);
+    R().events_fresh = true;
 }
 
 void post_user_event(int panel, int control, int event) {
@@ -134,7 +136,10 @@ void post_user_event(int panel, int control, int event) {
 }
 
 bool get_user_event(int* panel, int* control, int* event) {
-    process_system_events();
+    // Right after a wait everything that arrived has been dispatched: one pass saved per
+    // turn of the link's waits.
+    if (!R().events_fresh) process_system_events();
+    R().events_fresh = false;
     if (R().queue.empty()) return false;
     QueuedEvent e = R().queue.front();
     R().queue.pop_front();

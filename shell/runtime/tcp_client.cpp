@@ -22,6 +22,7 @@ std::map<unsigned, Connection>& connections() {
     return c;
 }
 unsigned g_next_handle = 1;
+int g_blocking_calls = 0; // > 0 while this library waits inside one of its own calls
 
 Connection* find(unsigned handle) {
     auto it = connections().find(handle);
@@ -38,8 +39,8 @@ void deliver(unsigned handle, int event) {
     if (c->handler) c->handler(handle, event, 0, c->data);
 }
 
-// Queued delivery: the handler runs when the event loop dispatches, not inside a
-// blocking call of this library (waitForBytesWritten may read and signal readyRead).
+// The handler runs when the event loop dispatches, never inside a blocking call of this
+// library (waitForBytesWritten may read and signal readyRead): from there it is queued.
 void post(unsigned handle, QObject* context, int event) {
     QMetaObject::invokeMethod(
         context, [handle, event] { deliver(handle, event); }, Qt::QueuedConnection);
@@ -80,8 +81,12 @@ int tcp_connect(const std::string& host, int port, int timeout_ms, TcpCallback h
     QObject::connect(s, &QTcpSocket::readyRead, s, [handle, s] {
         Connection* c = find(handle);
         if (!c || c->data_pending) return;
-        c->data_pending = true;
-        post(handle, s, TCP_DATAREADY);
+        if (g_blocking_calls > 0) {
+            c->data_pending = true;
+            post(handle, s, TCP_DATAREADY);
+        } else {
+            deliver(handle, TCP_DATAREADY); // straight from the event loop: no second pass
+        }
     });
     QObject::connect(s, &QTcpSocket::disconnected, s, [handle, s] { post(handle, s, TCP_DISCONNECT); });
     connections()[handle] = Connection{std::move(socket), handler, handler_data, false};
@@ -97,8 +102,13 @@ int tcp_write(unsigned handle, const void* bytes, int count, int timeout_ms) {
     if (s.state() != QAbstractSocket::ConnectedState) return TCP_ERR_NOT_CONNECTED;
     if (s.write(static_cast<const char*>(bytes), count) != count) return TCP_ERR_WRITE_FAILED;
     s.flush();
-    if (s.bytesToWrite() > 0 && !s.waitForBytesWritten(timeout_ms))
-        return s.state() == QAbstractSocket::ConnectedState ? TCP_ERR_TIMEOUT : TCP_ERR_NOT_CONNECTED;
+    if (s.bytesToWrite() > 0) {
+        ++g_blocking_calls;
+        const bool written = s.waitForBytesWritten(timeout_ms);
+        --g_blocking_calls;
+        if (!written)
+            return s.state() == QAbstractSocket::ConnectedState ? TCP_ERR_TIMEOUT : TCP_ERR_NOT_CONNECTED;
+    }
     return count;
 }
 
@@ -110,7 +120,10 @@ int tcp_read(unsigned handle, void* buffer, int count, int timeout_ms) {
     QTcpSocket& s = *c->socket;
     if (s.bytesAvailable() <= 0) {
         if (s.state() != QAbstractSocket::ConnectedState) return TCP_ERR_NOT_CONNECTED;
-        if (!s.waitForReadyRead(timeout_ms) && s.bytesAvailable() <= 0) return TCP_ERR_TIMEOUT;
+        ++g_blocking_calls;
+        const bool ready = s.waitForReadyRead(timeout_ms);
+        --g_blocking_calls;
+        if (!ready && s.bytesAvailable() <= 0) return TCP_ERR_TIMEOUT;
     }
     const qint64 n = s.read(static_cast<char*>(buffer), count);
     if (n < 0) return TCP_ERR_READ_FAILED;
