@@ -440,6 +440,9 @@ int exchange_frame(Connect& c, int order, int value, const uint16_t* request_wor
         }
         if (queued != 0 || elapsed > SEND_WINDOW_S) return LINK_SEND_TIMEOUT;
     } else if (c.mode == 1) {
+        // As the serial port flushes its input: a frame left from before (an autosend frame
+        // still on its way) must not pass for this order's reply.
+        rt::tcp_discard_input(c.tcp_handle);
         const int written = rt::tcp_write(c.tcp_handle, exch.rx_buf, size, TCP_WRITE_TIMEOUT_MS);
         if (written < 0) {
             put_text(c.status_text, rt::tcp_error_text(written));

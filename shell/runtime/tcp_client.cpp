@@ -1,20 +1,32 @@
 #include "shell/runtime/tcp_client.h"
 
-#include <QHostAddress>
-#include <QMetaObject>
-#include <QTcpSocket>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
 
+#include <cerrno>
+#include <chrono>
 #include <map>
 #include <memory>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace rt {
 namespace {
 
 struct Connection {
-    std::unique_ptr<QTcpSocket> socket;
+    int fd = -1;
     TcpCallback handler = nullptr;
     void* data = nullptr;
-    bool data_pending = false;
+    std::unique_ptr<QSocketNotifier> notifier;
+    bool closed = false; // the server closed the connection, or it broke
+    int reads = 0;       // successful reads, to see whether a handler took the waiting bytes
 };
 
 std::map<unsigned, Connection>& connections() {
@@ -22,75 +34,139 @@ std::map<unsigned, Connection>& connections() {
     return c;
 }
 unsigned g_next_handle = 1;
-int g_blocking_calls = 0; // > 0 while this library waits inside one of its own calls
 
 Connection* find(unsigned handle) {
     auto it = connections().find(handle);
     return it == connections().end() ? nullptr : &it->second;
 }
 
-void deliver(unsigned handle, int event) {
-    Connection* c = find(handle);
-    if (!c) return; // disconnected meanwhile
-    if (event == TCP_DATAREADY) {
-        c->data_pending = false;
-        if (c->socket->bytesAvailable() <= 0) return; // an earlier event took the bytes
+int64_t now_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Waits for the socket to become readable or writable; false on time-out.
+bool wait_for(int fd, short events, int timeout_ms) {
+    const int64_t deadline = now_ms() + timeout_ms;
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int left = static_cast<int>(std::max<int64_t>(0, deadline - now_ms()));
+        const int n = poll(&p, 1, left);
+        if (n > 0) return true;
+        if (n == 0) return false;
+        if (errno != EINTR) return true; // let the next call report the error
     }
-    if (c->handler) c->handler(handle, event, 0, c->data);
 }
 
-// The handler runs when the event loop dispatches, never inside a blocking call of this
-// library (waitForBytesWritten may read and signal readyRead): from there it is queued.
-void post(unsigned handle, QObject* context, int event) {
-    QMetaObject::invokeMethod(
-        context, [handle, event] { deliver(handle, event); }, Qt::QueuedConnection);
+void post_event(unsigned handle, int event) {
+    QTimer::singleShot(0, qApp, [handle, event] {
+        Connection* c = find(handle);
+        if (c && c->handler) c->handler(handle, event, 0, c->data);
+    });
 }
 
-int map_socket_error(QAbstractSocket::SocketError e) {
-    switch (e) {
-    case QAbstractSocket::ConnectionRefusedError:
+void mark_closed(unsigned handle, Connection& c) {
+    if (c.closed) return;
+    c.closed = true;
+    if (c.notifier) c.notifier->setEnabled(false);
+    post_event(handle, TCP_DISCONNECT);
+}
+
+// Reads and drops whatever is waiting; the count, or -1 when the connection ended.
+int drain(unsigned handle, Connection& c) {
+    char scratch[4096];
+    int dropped = 0;
+    for (;;) {
+        const ssize_t n = recv(c.fd, scratch, sizeof scratch, MSG_DONTWAIT);
+        if (n > 0) {
+            dropped += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            mark_closed(handle, c);
+            return -1;
+        }
+        return dropped;
+    }
+}
+
+// Bytes are waiting: the handler reads what it can take. What it does not take is
+// dropped, as a full receiver would lose it; otherwise the waiting bytes would wake the
+// event loop again and again.
+void on_readable(unsigned handle) {
+    Connection* c = find(handle);
+    if (!c || c->closed) return;
+    const int reads_before = c->reads;
+    if (c->handler) c->handler(handle, TCP_DATAREADY, 0, c->data);
+    c = find(handle); // the handler may have disconnected
+    if (c && !c->closed && c->reads == reads_before) drain(handle, *c);
+}
+
+int connect_error(int err) {
+    switch (err) {
+    case ECONNREFUSED:
         return TCP_ERR_CONNECTION_REFUSED;
-    case QAbstractSocket::HostNotFoundError:
-        return TCP_ERR_HOST_NOT_FOUND;
-    case QAbstractSocket::SocketTimeoutError:
+    case ETIMEDOUT:
         return TCP_ERR_TIMEOUT;
-    case QAbstractSocket::RemoteHostClosedError:
-        return TCP_ERR_NOT_CONNECTED;
     default:
         return TCP_ERR_CONNECT_FAILED;
     }
+}
+
+// One address: a non-blocking connect bounded by the deadline. Returns the socket or a
+// negative error.
+int connect_address(const addrinfo& a, int64_t deadline) {
+    const int fd = socket(a.ai_family, a.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a.ai_protocol);
+    if (fd < 0) return TCP_ERR_CONNECT_FAILED;
+    if (::connect(fd, a.ai_addr, a.ai_addrlen) != 0) {
+        if (errno != EINPROGRESS) {
+            const int code = connect_error(errno);
+            close(fd);
+            return code;
+        }
+        if (!wait_for(fd, POLLOUT, static_cast<int>(std::max<int64_t>(0, deadline - now_ms())))) {
+            close(fd);
+            return TCP_ERR_TIMEOUT;
+        }
+        int err = 0;
+        socklen_t len = sizeof err;
+        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
+            close(fd);
+            return connect_error(err != 0 ? err : errno);
+        }
+    }
+    return fd;
 }
 
 } // namespace
 
 int tcp_connect(const std::string& host, int port, int timeout_ms, TcpCallback handler, void* handler_data) {
     if (host.empty() || port < 1 || port > 65535) return TCP_ERR_BAD_ARGUMENT;
-    auto socket = std::make_unique<QTcpSocket>();
-    socket->connectToHost(QString::fromStdString(host), static_cast<quint16>(port));
-    if (!socket->waitForConnected(timeout_ms)) {
-        const int code = socket->error() == QAbstractSocket::SocketTimeoutError ||
-                                 socket->state() != QAbstractSocket::UnconnectedState
-                             ? TCP_ERR_TIMEOUT
-                             : map_socket_error(socket->error());
-        socket->abort();
-        return code;
-    }
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); // frames are small: no Nagle delay
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found)
+        return TCP_ERR_HOST_NOT_FOUND;
+    const int64_t deadline = now_ms() + timeout_ms;
+    int fd = TCP_ERR_CONNECT_FAILED;
+    for (addrinfo* a = found; a && fd < 0 && now_ms() <= deadline; a = a->ai_next)
+        fd = connect_address(*a, deadline);
+    freeaddrinfo(found);
+    if (fd < 0) return fd;
+
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one); // frames are small: no Nagle delay
     const unsigned handle = g_next_handle++;
-    QTcpSocket* s = socket.get();
-    QObject::connect(s, &QTcpSocket::readyRead, s, [handle, s] {
-        Connection* c = find(handle);
-        if (!c || c->data_pending) return;
-        if (g_blocking_calls > 0) {
-            c->data_pending = true;
-            post(handle, s, TCP_DATAREADY);
-        } else {
-            deliver(handle, TCP_DATAREADY); // straight from the event loop: no second pass
-        }
-    });
-    QObject::connect(s, &QTcpSocket::disconnected, s, [handle, s] { post(handle, s, TCP_DISCONNECT); });
-    connections()[handle] = Connection{std::move(socket), handler, handler_data, false};
-    post(handle, s, TCP_CONNECT);
+    Connection& c = connections()[handle];
+    c.fd = fd;
+    c.handler = handler;
+    c.data = handler_data;
+    c.notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(c.notifier.get(), &QSocketNotifier::activated, c.notifier.get(),
+                     [handle] { on_readable(handle); });
+    post_event(handle, TCP_CONNECT);
     return static_cast<int>(handle);
 }
 
@@ -98,16 +174,28 @@ int tcp_write(unsigned handle, const void* bytes, int count, int timeout_ms) {
     Connection* c = find(handle);
     if (!c) return TCP_ERR_INVALID_HANDLE;
     if (count < 0 || (count > 0 && bytes == nullptr)) return TCP_ERR_BAD_ARGUMENT;
-    QTcpSocket& s = *c->socket;
-    if (s.state() != QAbstractSocket::ConnectedState) return TCP_ERR_NOT_CONNECTED;
-    if (s.write(static_cast<const char*>(bytes), count) != count) return TCP_ERR_WRITE_FAILED;
-    s.flush();
-    if (s.bytesToWrite() > 0) {
-        ++g_blocking_calls;
-        const bool written = s.waitForBytesWritten(timeout_ms);
-        --g_blocking_calls;
-        if (!written)
-            return s.state() == QAbstractSocket::ConnectedState ? TCP_ERR_TIMEOUT : TCP_ERR_NOT_CONNECTED;
+    if (c->closed) return TCP_ERR_NOT_CONNECTED;
+    const auto* p = static_cast<const char*>(bytes);
+    int done = 0;
+    const int64_t deadline = now_ms() + timeout_ms;
+    while (done < count) {
+        const ssize_t n =
+            send(c->fd, p + done, static_cast<size_t>(count - done), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            done += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!wait_for(c->fd, POLLOUT, static_cast<int>(std::max<int64_t>(0, deadline - now_ms()))))
+                return TCP_ERR_TIMEOUT;
+            continue;
+        }
+        if (errno == EPIPE || errno == ECONNRESET || errno == ENOTCONN) {
+            mark_closed(handle, *c);
+            return TCP_ERR_NOT_CONNECTED;
+        }
+        return TCP_ERR_WRITE_FAILED;
     }
     return count;
 }
@@ -117,33 +205,48 @@ int tcp_read(unsigned handle, void* buffer, int count, int timeout_ms) {
     if (!c) return TCP_ERR_INVALID_HANDLE;
     if (count < 0 || (count > 0 && buffer == nullptr)) return TCP_ERR_BAD_ARGUMENT;
     if (count == 0) return 0;
-    QTcpSocket& s = *c->socket;
-    if (s.bytesAvailable() <= 0) {
-        if (s.state() != QAbstractSocket::ConnectedState) return TCP_ERR_NOT_CONNECTED;
-        ++g_blocking_calls;
-        const bool ready = s.waitForReadyRead(timeout_ms);
-        --g_blocking_calls;
-        if (!ready && s.bytesAvailable() <= 0) return TCP_ERR_TIMEOUT;
+    bool waited = false;
+    for (;;) {
+        if (c->closed) return TCP_ERR_NOT_CONNECTED;
+        const ssize_t n = recv(c->fd, buffer, static_cast<size_t>(count), MSG_DONTWAIT);
+        if (n > 0) {
+            ++c->reads;
+            return static_cast<int>(n);
+        }
+        if (n == 0) {
+            mark_closed(handle, *c);
+            return TCP_ERR_NOT_CONNECTED;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            mark_closed(handle, *c);
+            return TCP_ERR_READ_FAILED;
+        }
+        if (waited || !wait_for(c->fd, POLLIN, timeout_ms)) return TCP_ERR_TIMEOUT;
+        waited = true;
     }
-    const qint64 n = s.read(static_cast<char*>(buffer), count);
-    if (n < 0) return TCP_ERR_READ_FAILED;
-    return static_cast<int>(n);
+}
+
+int tcp_discard_input(unsigned handle) {
+    Connection* c = find(handle);
+    if (!c) return TCP_ERR_INVALID_HANDLE;
+    if (c->closed) return TCP_ERR_NOT_CONNECTED;
+    const int dropped = drain(handle, *c);
+    return dropped < 0 ? TCP_ERR_NOT_CONNECTED : dropped;
 }
 
 int tcp_disconnect(unsigned handle) {
     auto it = connections().find(handle);
     if (it == connections().end()) return TCP_ERR_INVALID_HANDLE;
-    std::unique_ptr<QTcpSocket> socket = std::move(it->second.socket);
-    connections().erase(it);
-    socket->disconnect(); // no more signals to our handlers
-    socket->abort();
-    socket.release()->deleteLater(); // queued deliveries bound to it are dropped with it
+    it->second.notifier.reset(); // before the socket it watches
+    close(it->second.fd);
+    connections().erase(it); // events still queued for the handle find nothing
     return 0;
 }
 
 bool tcp_is_connected(unsigned handle) {
     Connection* c = find(handle);
-    return c && c->socket->state() == QAbstractSocket::ConnectedState;
+    return c && !c->closed;
 }
 
 std::string tcp_error_text(int code) {

@@ -1,12 +1,12 @@
 #pragma once
-// TCP client on QTcpSocket: a connection
-// is an unsigned handle; an event handler with handler data receives data-ready, connect
-// and disconnect events.
+// TCP client on a POSIX socket watched by the event loop: a connection is an unsigned
+// handle; an event handler with handler data receives data-ready, connect and disconnect
+// events.
 //
 // The handler is called only while the event loop dispatches (rt::wait_for_events,
-// rt::get_user_event, rt::process_system_events): Qt's signals are delivered to it queued,
-// never from inside tcp_write or tcp_read. A data-ready event is delivered only while
-// bytes are waiting, and at most one is pending at a time.
+// rt::get_user_event, rt::process_system_events), never from inside tcp_write or tcp_read.
+// A data-ready event comes while bytes are waiting; bytes the handler does not take are
+// dropped, as by a receiver whose buffer is full.
 
 #include <string>
 
@@ -36,6 +36,9 @@ int tcp_write(unsigned handle, const void* bytes, int count, int timeout_ms);
 // Reads up to count bytes; when none are waiting, waits up to timeout_ms for some.
 // Returns the number read (> 0 unless count is 0), or a negative error (TCP_ERR_TIMEOUT).
 int tcp_read(unsigned handle, void* buffer, int count, int timeout_ms);
+// Drops the bytes waiting to be read (the serial port's "flush input queue"). Returns how
+// many were dropped, or a negative error.
+int tcp_discard_input(unsigned handle);
 int tcp_disconnect(unsigned handle); // 0, or TCP_ERR_INVALID_HANDLE (harmless)
 bool tcp_is_connected(unsigned handle);
 std::string tcp_error_text(int code);

@@ -12,6 +12,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cstring>
 #include <string>
 #include <sys/resource.h>
@@ -194,6 +197,25 @@ TEST_P(LinkTest, OrderZeroReplyIsUnknownOrder) {
 TEST_P(LinkTest, AnyNonZeroReplyOrderIsAccepted) {
     peer->script.push_back(reply(make_frame(9, 0)));
     EXPECT_EQ(exchange(5, 0, {}, nullptr, 0, nullptr), 0);
+}
+
+// A frame that came in before the request (an autosend frame still on its way) is not
+// taken for the reply: the serial port flushes its input, the TCP link drops what waits.
+TEST_P(LinkTest, FrameFromBeforeTheRequestIsNotTakenForTheReply) {
+    const double until = rt::timer_seconds() + 0.1; // the peer takes the connection
+    while (rt::timer_seconds() < until) rt::wait_for_events(until - rt::timer_seconds());
+    peer->push_bytes(make_frame(8, 0, counting_words(36)));
+    // The frame waits in the system's buffer: nothing dispatches events meanwhile, as while
+    // the run loop shows a frame.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto words = counting_words(228, 0x2000);
+    peer->script.push_back(reply(make_frame(2, 0, words)));
+    uint16_t buf[228] = {};
+    int count = -1;
+    EXPECT_EQ(exchange(2, 0, {}, buf, 228, &count), 0);
+    EXPECT_EQ(count, 228);
+    EXPECT_EQ(frame_order(data_in), 2);
+    EXPECT_EQ(buf[227], words[227]);
 }
 
 TEST_P(LinkTest, Order8Value2GivesVideoCode4) {
