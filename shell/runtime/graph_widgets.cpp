@@ -142,12 +142,13 @@ void create_strip(ControlState& c) {
     c.strip->plot = plot;
     style_plot(plot);
     plot->xAxis->setTickLabels(false);
-    // Redrawn up to 60 times a second while data arrives: no antialiasing, fast polylines.
+    // Redrawn many times a second while data arrives: no antialiasing, fast polylines.
     plot->setNotAntialiasedElements(QCP::aeAll);
     plot->setPlottingHint(QCP::phFastPolylines, true);
     c.strip->replot_timer = new QTimer(plot);
     c.strip->replot_timer->setSingleShot(true);
-    c.strip->replot_timer->setInterval(16); // at most about the screen's rate
+    // About 30 redraws a second: smooth to the eye, and a redraw costs a few milliseconds.
+    c.strip->replot_timer->setInterval(33);
     ControlState* cp = &c;
     QObject::connect(c.strip->replot_timer, &QTimer::timeout, plot, [cp] { strip_replot_now(*cp); });
 }
@@ -156,6 +157,7 @@ void strip_replot_now(ControlState& c) {
     StripState& s = *c.strip;
     QVector<double> x, y;
     for (int t = 0; t < s.traces && t < s.plot->graphCount(); ++t) {
+        if (!s.visible[t]) continue; // a hidden trace gets its data when it is shown
         const std::vector<double>& d = s.data[t];
         int n = static_cast<int>(d.size());
         x.resize(n);
