@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs, builds and starts the program with the simulated control unit in the background.
-# Connect with TCP/IP to 127.0.0.1 at the port printed below (the field is filled in).
+# In the program: CONNECT, interface TCP/IP, server address 127.0.0.1, port 10001.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
