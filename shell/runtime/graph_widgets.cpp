@@ -410,8 +410,10 @@ void strip_set_trace_style(int panel, int control, int trace, const PlotOptions&
     // Measured values (with points) are drawn heavier than reference and level lines.
     pen.setWidth(o.point == PointStyle::Dot ? 2 : 1);
     g->setPen(pen);
-    g->setScatterStyle(o.point == PointStyle::Dot ? QCPScatterStyle(QCPScatterStyle::ssDisc, 4)
-                                                  : QCPScatterStyle(QCPScatterStyle::ssNone));
+    // Filled squares: they read as dots at this size and draw far faster than discs.
+    g->setScatterStyle(o.point == PointStyle::Dot
+                           ? QCPScatterStyle(QCPScatterStyle::ssSquare, pen.color(), pen.color(), 3)
+                           : QCPScatterStyle(QCPScatterStyle::ssNone));
     g->setVisible(visible);
     strip_schedule_replot(*control_state(panel, control));
 }

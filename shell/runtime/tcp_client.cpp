@@ -25,8 +25,9 @@ struct Connection {
     TcpCallback handler = nullptr;
     void* data = nullptr;
     std::unique_ptr<QSocketNotifier> notifier;
-    bool closed = false; // the server closed the connection, or it broke
-    int reads = 0;       // successful reads, to see whether a handler took the waiting bytes
+    bool closed = false;     // the server closed the connection, or it broke
+    bool in_handler = false; // a data-ready event is being handled: reads never wait
+    int reads = 0;           // successful reads, to see whether a handler took the waiting bytes
 };
 
 std::map<unsigned, Connection>& connections() {
@@ -98,8 +99,10 @@ void on_readable(unsigned handle) {
     Connection* c = find(handle);
     if (!c || c->closed) return;
     const int reads_before = c->reads;
+    c->in_handler = true;
     if (c->handler) c->handler(handle, TCP_DATAREADY, 0, c->data);
     c = find(handle); // the handler may have disconnected
+    if (c) c->in_handler = false;
     if (c && !c->closed && c->reads == reads_before) drain(handle, *c);
 }
 
@@ -222,7 +225,8 @@ int tcp_read(unsigned handle, void* buffer, int count, int timeout_ms) {
             mark_closed(handle, *c);
             return TCP_ERR_READ_FAILED;
         }
-        if (waited || !wait_for(c->fd, POLLIN, timeout_ms)) return TCP_ERR_TIMEOUT;
+        // Inside a data-ready event the bytes are there or gone: never block the loop there.
+        if (waited || c->in_handler || !wait_for(c->fd, POLLIN, timeout_ms)) return TCP_ERR_TIMEOUT;
         waited = true;
     }
 }
