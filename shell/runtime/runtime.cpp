@@ -172,8 +172,11 @@ int dispatch_event(int panel, int control, int event, int d1, int d2) {
     }
     // Only a callback that is still running (a loop inside a button callback, or a
     // transaction waiting for the unit) can take presses from the queue; outside of one a
-    // commit would only go stale.
+    // commit would only go stale. For the same reason, what the last running callback
+    // left in the queue goes with it: a press made while a loop was ending must not stop
+    // the next loop at its first poll.
     if (event == EVT_COMMIT && result == 0 && R().depth > 0) R().queue.push_back({panel, control, event});
+    if (R().depth == 0 && cb) R().queue.clear();
     return result;
 }
 
@@ -440,7 +443,7 @@ void set_text(int panel, int control, std::string_view text) {
         textbox_append(panel, control, text);
         return;
     } else {
-        c->text = std::string(text);
+        c->text.assign(text.data(), text.size()); // keeps its buffer: texts set every frame
         if (c->max_length > 0 && static_cast<int>(c->text.size()) > c->max_length)
             c->text.resize(c->max_length);
     }

@@ -112,11 +112,19 @@ TEST_F(RuntimeEvents, LoopInsideCallbackSeesOnlyUnswallowedCommitsInOrder) {
     EXPECT_EQ(calls_swallow, 1);
     EXPECT_EQ(calls_pass, 2);
     ASSERT_EQ(seen_in_loop, std::vector<int>{BTN_PASS});
-    // The second press stays queued for the next fetch.
+    // The second press stayed queued while the loop ran; it went with the loop.
     int p, c, e;
-    ASSERT_TRUE(rt::get_user_event(&p, &c, &e));
-    EXPECT_EQ(c, BTN_PASS);
-    EXPECT_EQ(e, rt::EVT_COMMIT);
+    EXPECT_FALSE(rt::get_user_event(&p, &c, &e));
+}
+
+TEST_F(RuntimeEvents, PressesLeftWhenTheLoopEndsDoNotReachTheNextLoop) {
+    rt::dispatch_event(panel, BTN_LOOP, rt::EVT_COMMIT); // leaves one PASS press queued
+    seen_in_loop.clear();
+    QTimer::singleShot(0, [this] { rt::dispatch_event(panel, BTN_PASS, rt::EVT_COMMIT); });
+    rt::dispatch_event(panel, BTN_LOOP, rt::EVT_COMMIT);
+    // The second loop takes a press made while it runs, not the first loop's leftover.
+    ASSERT_FALSE(seen_in_loop.empty());
+    int p, c, e;
     EXPECT_FALSE(rt::get_user_event(&p, &c, &e));
 }
 
