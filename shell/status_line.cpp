@@ -87,6 +87,9 @@ int switch_status(int code, char* text, std::size_t capacity) {
     case -17:
         message = "No connection established with control unit.";
         break;
+    case -19: // a reply longer than the link takes (the link's own code)
+        message = "Received frame too long.";
+        break;
     default:
         message = "Unknown error.";
         normalised = -1000;
@@ -135,6 +138,8 @@ const char* loop_error_message(int code) {
         return "Unknown order number.";
     case -17:
         return "No connection established with control unit.";
+    case -19:
+        return "Received frame too long.";
     default:
         return nullptr;
     }

@@ -37,6 +37,7 @@ TEST(SwitchStatus, AppendsOnSuccessAndWritesTheMessageOtherwise) {
         {-13, "Insufficient number of bytes.", -13},
         {-17, "No connection established with control unit.", -17},
         {-14, "Unknown error.", -1000},
+        {-19, "Received frame too long.", -19},
         {-15, "Unknown error.", -1000},
         {-18, "Unknown error.", -1000},
         {-1000, "Unknown error.", -1000},
