@@ -5,8 +5,11 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <sys/resource.h>
+#include <vector>
 
 #ifdef RIVEV_SIM_PATH
 inline const char* kDefaultSim = RIVEV_SIM_PATH;
@@ -24,12 +27,61 @@ inline double cpu_seconds() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// A rate over one or more stretches of a run, and over their consecutive short windows.
+// This machine stops whole processes for tens of milliseconds several times a second (two
+// processes bouncing a message, with none of our code, show it); the median of the
+// windows measures the program, the plain mean the stops too.
+class WindowRates {
+  public:
+    explicit WindowRates(double window_s = 0.1) : window_(window_s) { windows_.reserve(4096); }
+    // A stretch begins: counts from here on.
+    void start(double now, uint64_t count) {
+        begin_ = mark_ = now;
+        begin_count_ = mark_count_ = count;
+    }
+    // Call often; closes a window once it is long enough.
+    void sample(double now, uint64_t count) {
+        if (now - mark_ < window_) return;
+        if (windows_.size() < windows_.capacity())
+            windows_.push_back(static_cast<double>(count - mark_count_) / (now - mark_));
+        mark_ = now;
+        mark_count_ = count;
+    }
+    // The stretch ends (its last, short window is left out of the median).
+    void finish(double now, uint64_t count) {
+        seconds_ += now - begin_;
+        count_ += count - begin_count_;
+    }
+    double mean() const { return seconds_ > 0 ? static_cast<double>(count_) / seconds_ : 0.0; }
+    double median() const {
+        if (windows_.empty()) return mean();
+        std::vector<double> w = windows_;
+        std::nth_element(w.begin(), w.begin() + static_cast<long>(w.size() / 2), w.end());
+        return w[w.size() / 2];
+    }
+    double seconds() const { return seconds_; }
+    uint64_t count() const { return count_; }
+
+  private:
+    double window_;
+    double begin_ = 0, mark_ = 0, seconds_ = 0;
+    uint64_t begin_count_ = 0, mark_count_ = 0, count_ = 0;
+    std::vector<double> windows_;
+};
+
 // rivev-sim as a child process; its LISTENING line says where it serves.
 class Sim {
   public:
-    bool start(const std::string& path, const QStringList& args) {
-        process_.setProgram(QString::fromStdString(path));
-        process_.setArguments(args);
+    // cpu >= 0: the simulator runs on that processor only (through taskset).
+    bool start(const std::string& path, const QStringList& args, int cpu = -1) {
+        if (cpu >= 0) {
+            process_.setProgram("taskset");
+            process_.setArguments(QStringList{"-c", QString::number(cpu), QString::fromStdString(path)} +
+                                  args);
+        } else {
+            process_.setProgram(QString::fromStdString(path));
+            process_.setArguments(args);
+        }
         process_.start();
         if (!process_.waitForStarted(5000)) return false;
         while (!process_.canReadLine())

@@ -3,10 +3,8 @@
 // trips, and beside the wire limit at emulated baud rates (8-byte request + 80-byte reply =
 // 880 bits); how often the strip chart is redrawn meanwhile; the CPU the process uses while
 // the loop waits for a slow unit; and the cost and allocations of update_DATA per frame.
-// The loop is measured three ways: with the panels shown as the program shows them, with
-// window repaints held to the screen's rate by an event filter of this benchmark (what
-// the runtime layer would have to do), and with the panels hidden, where nothing is
-// painted. Prints figures, asserts nothing.
+// The loop is measured with the panels shown as the program shows them, and with the
+// panels hidden, where nothing is painted. Prints figures, asserts nothing.
 //
 //   build/bench/run_bench [PATH_TO_RIVEV_SIM] [--seconds S]
 
@@ -26,17 +24,16 @@
 #include <QApplication>
 #include <QProcess>
 #include <QTimer>
-#include <qcustomplot.h>
 
-#include <QPointer>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <new>
+#include <sched.h>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 
 // ---- allocation counter ---------------------------------------------------------------------
 namespace {
@@ -67,48 +64,26 @@ void operator delete[](void* p, std::size_t) noexcept {
 
 namespace {
 
-long g_redraws = 0;
-
-// Repaints of the windows at most at the screen's rate: an update request that comes
-// sooner than a frame time after the window's last paint waits for the rest of it. The
-// loop's waits dispatch events after every frame, and without this every frame repaints
-// the numerics, LEDs and status line.
-class PaintCoalescer : public QObject {
+// Times the repaints of the windows (an update request paints everything marked dirty).
+class PaintTimer : public QObject {
   public:
+    long paints = 0;
+    double seconds = 0;
     bool eventFilter(QObject* target, QEvent* e) override {
-        if (e->type() != QEvent::UpdateRequest || !target->isWidgetType()) return false;
-        const double now = rt::timer_seconds();
-        Window& w = windows_[target];
-        if (w.pending && !w.reposting) return true;
-        if (now - w.last >= kFrame) {
-            w.last = now;
-            w.pending = false;
-            return false;
-        }
-        w.pending = true;
-        QPointer<QObject> t(target);
-        QTimer::singleShot(static_cast<int>((kFrame - (now - w.last)) * 1000) + 1, this, [this, t] {
-            if (!t) return;
-            Window& win = windows_[t.data()];
-            win.pending = false;
-            win.last = rt::timer_seconds();
-            win.reposting = true;
-            QEvent ev(QEvent::UpdateRequest);
-            QCoreApplication::sendEvent(t.data(), &ev);
-            win.reposting = false;
-        });
+        if (inside_ || e->type() != QEvent::UpdateRequest || !target->isWidgetType()) return false;
+        inside_ = true;
+        const double started = rt::timer_seconds();
+        QCoreApplication::sendEvent(target, e);
+        seconds += rt::timer_seconds() - started;
+        ++paints;
+        inside_ = false;
         return true;
     }
 
   private:
-    static constexpr double kFrame = 1.0 / 60;
-    struct Window {
-        double last = -1;
-        bool pending = false;
-        bool reposting = false;
-    };
-    std::map<QObject*, Window> windows_;
+    bool inside_ = false;
 };
+PaintTimer g_paints;
 
 void load_panels() {
     rt::set_resource_table(&resource_table());
@@ -127,100 +102,121 @@ void load_panels() {
     rt::display_panel(mpanel);
     rt::display_panel(graph1);
     for (int b : {CBTN_GO, CBTN_STOP, CBTN_VIDEO}) rt::set_dimmed(mpanel, b, false);
-    // Every redraw of a shown chart; while the run loop runs that is the strip chart.
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* plot = qobject_cast<QCustomPlot*>(w))
-            QObject::connect(plot, &QCustomPlot::afterReplot, [] { ++g_redraws; });
 }
 
 struct Figures {
-    double per_s = 0, redraws_per_s = 0, cpu_share = 0, allocations_per_frame = 0;
+    WindowRates rates;
+    long redraws = 0, paints = 0, allocations = 0;
+    double redraw_seconds = 0, paint_seconds = 0, cpu = 0;
     std::string end_text;
+
+    double per_second(long n) const {
+        return rates.seconds() > 0 ? static_cast<double>(n) / rates.seconds() : 0;
+    }
+    double ms_each(double seconds, long n) const {
+        return n > 0 ? 1000.0 * seconds / static_cast<double>(n) : 0;
+    }
+    double allocations_per_frame() const {
+        return rates.count() > 0 ? static_cast<double>(allocations) / static_cast<double>(rates.count()) : 0;
+    }
 };
 
-Figures run_loop_for(double seconds) {
-    const uint64_t frames0 = live_frame_count;
-    const long redraws0 = g_redraws, allocations0 = g_allocations;
-    const double cpu0 = cpu_seconds();
+// One stretch of run mode, added to f; sampled for the window rates unless `sampled` is
+// false (the sampling timer wakes the loop too).
+void run_loop_for(double seconds, Figures& f, bool sampled = true) {
+    const long allocations0 = g_allocations;
+    const double cpu0 = cpu_seconds(), paint_seconds0 = g_paints.seconds;
+    const rt::StripStats strip0 = rt::strip_stats(graph1, STRIPCHART);
+    const long paints0 = g_paints.paints;
     QTimer::singleShot(static_cast<int>(seconds * 1000),
                        [] { rt::dispatch_event(mpanel, CBTN_STOP, rt::EVT_COMMIT); });
-    const double start = rt::timer_seconds();
+    // The loop runs a dispatcher pass at least every millisecond; this samples the count.
+    QTimer sampler;
+    sampler.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&sampler, &QTimer::timeout,
+                     [&f] { f.rates.sample(rt::timer_seconds(), live_frame_count); });
+    if (sampled) sampler.start(5);
+    f.rates.start(rt::timer_seconds(), live_frame_count);
     rt::dispatch_event(mpanel, CBTN_GO, rt::EVT_COMMIT);
-    const double wall = rt::timer_seconds() - start;
-    Figures f;
-    const double frames = static_cast<double>(live_frame_count - frames0);
-    f.per_s = frames / wall;
-    f.redraws_per_s = static_cast<double>(g_redraws - redraws0) / wall;
-    f.cpu_share = (cpu_seconds() - cpu0) / wall;
-    f.allocations_per_frame = frames > 0 ? static_cast<double>(g_allocations - allocations0) / frames : 0;
-    f.end_text = rt::get_text(graph1, TEXT_STATUSLINE);
-    return f;
+    f.rates.finish(rt::timer_seconds(), live_frame_count);
+    sampler.stop();
+    const rt::StripStats strip1 = rt::strip_stats(graph1, STRIPCHART);
+    f.redraws += strip1.redraws - strip0.redraws;
+    f.redraw_seconds += strip1.seconds - strip0.seconds;
+    f.paints += g_paints.paints - paints0;
+    f.paint_seconds += g_paints.seconds - paint_seconds0;
+    f.cpu += cpu_seconds() - cpu0;
+    f.allocations += g_allocations - allocations0;
+    const std::string end = rt::get_text(graph1, TEXT_STATUSLINE);
+    if (end != "Stopped.") f.end_text = end;
 }
 
-// The link's own round trips, without any display work.
-Figures exchange_for(double seconds) {
+// One stretch of the link's own round trips, without any display work, added to f.
+void exchange_for(double seconds, Figures& f) {
     uint16_t words[LIVE_WORDS];
     int count = 0;
-    long done = 0;
+    uint64_t done = 0;
     const long allocations0 = g_allocations;
     const double start = rt::timer_seconds();
-    while (rt::timer_seconds() - start < seconds) {
+    f.rates.start(start, 0);
+    for (double now = start; now - start < seconds; now = rt::timer_seconds()) {
+        f.rates.sample(now, done);
         const int rc = exchange_frame(connect, ORD_LIVE, LIVE_RUN, nullptr, 0, words, LIVE_WORDS, &count);
         if (rc != 0 && (rc < 3 || rc > 5)) break;
         ++done;
     }
-    Figures f;
-    f.per_s = static_cast<double>(done) / (rt::timer_seconds() - start);
-    f.allocations_per_frame =
-        done > 0 ? static_cast<double>(g_allocations - allocations0) / static_cast<double>(done) : 0;
-    return f;
+    f.rates.finish(rt::timer_seconds(), done);
+    f.allocations += g_allocations - allocations0;
 }
 
 constexpr int kBauds[] = {0, 115200, 921600};
 constexpr int kCases = 3;
+constexpr double kStretch = 0.5; // the four ways take turns in stretches this long
 
 struct Column {
-    double socket = 0;
-    Figures exchange, shown, coalesced, hidden;
+    WindowRates socket;
+    Figures exchange, shown, hidden;
     bool ok = false;
 };
 
-Column measure(const std::string& sim_path, int baud, double seconds, PaintCoalescer& coalescer) {
+// The bare client, exchange_frame alone and the run loop shown and hidden take turns, so
+// that whatever else the machine does meets all of them alike.
+Column measure(const std::string& sim_path, int baud, double seconds, int sim_cpu) {
     Column c;
     Sim sim;
-    if (!sim.start(sim_path, QStringList{"--tcp", "0"} +
-                                 (baud > 0 ? QStringList{"--baud", QString::number(baud)} : QStringList{})))
+    if (!sim.start(sim_path,
+                   QStringList{"--tcp", "0"} +
+                       (baud > 0 ? QStringList{"--baud", QString::number(baud)} : QStringList{}),
+                   sim_cpu))
         return c;
-    double wall = 0;
-    const long trips = bare_round_trips(sim.port(), seconds, &wall);
-    c.socket = trips > 0 ? static_cast<double>(trips) / wall : 0.0;
-    if (init_tcp(connect, sim.port(), "127.0.0.1", 1) != 1) return c;
-    c.exchange = exchange_for(seconds);
-    c.shown = run_loop_for(seconds);
-    qApp->installEventFilter(&coalescer);
-    c.coalesced = run_loop_for(seconds);
-    qApp->removeEventFilter(&coalescer);
-    rt::hide_panel(graph1);
-    rt::hide_panel(mpanel);
-    c.hidden = run_loop_for(seconds);
-    rt::display_panel(mpanel);
-    rt::display_panel(graph1);
-    init_rs232(connect, 0, 0, -1);
+    const int turns = std::max(1, static_cast<int>(seconds / kStretch + 0.5));
+    for (int turn = 0; turn < turns; ++turn) {
+        if (!bare_round_trips(sim.port(), kStretch, c.socket)) return c;
+        if (init_tcp(connect, sim.port(), "127.0.0.1", 1) != 1) return c;
+        exchange_for(kStretch, c.exchange);
+        run_loop_for(kStretch, c.shown);
+        rt::hide_panel(graph1);
+        rt::hide_panel(mpanel);
+        run_loop_for(kStretch, c.hidden);
+        rt::display_panel(mpanel);
+        rt::display_panel(graph1);
+        init_rs232(connect, 0, 0, -1);
+    }
     c.ok = true;
     return c;
 }
 
 void print_row(const char* label, const Column (&cols)[kCases],
                const std::function<std::string(const Column&, int)>& cell) {
-    std::printf("%-36s", label);
+    std::printf("%-40s", label);
     for (int i = 0; i < kCases; ++i)
-        std::printf(" %14s", cols[i].ok ? cell(cols[i], kBauds[i]).c_str() : "(no sim)");
+        std::printf(" %18s", cols[i].ok ? cell(cols[i], kBauds[i]).c_str() : "(no sim)");
     std::printf("\n");
 }
 
-std::string rate(double v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%.1f/s", v);
+std::string rates(const WindowRates& r) {
+    char b[48];
+    std::snprintf(b, sizeof b, "%.0f | %.0f/s", r.mean(), r.median());
     return b;
 }
 std::string share(double part, double whole) {
@@ -228,6 +224,9 @@ std::string share(double part, double whole) {
     char b[32];
     std::snprintf(b, sizeof b, "%.1f %%", 100.0 * part / whole);
     return b;
+}
+std::string shares(const WindowRates& part, double whole_mean, double whole_median) {
+    return share(part.mean(), whole_mean) + " | " + share(part.median(), whole_median);
 }
 std::string number(double v) {
     char b[32];
@@ -240,35 +239,46 @@ double wire_limit(int baud) {
 
 void loop_rows(const char* title, const Column (&cols)[kCases], Figures Column::*loop) {
     std::printf("%s\n", title);
-    print_row("  frames shown", cols, [loop](const Column& c, int) { return rate((c.*loop).per_s); });
-    print_row("  of the socket client", cols,
-              [loop](const Column& c, int) { return share((c.*loop).per_s, c.socket); });
-    print_row("  of exchange_frame alone", cols,
-              [loop](const Column& c, int) { return share((c.*loop).per_s, c.exchange.per_s); });
-    print_row("  of the wire limit", cols,
-              [loop](const Column& c, int baud) { return share((c.*loop).per_s, wire_limit(baud)); });
-    print_row("  strip-chart redraws", cols,
-              [loop](const Column& c, int) { return rate((c.*loop).redraws_per_s); });
+    print_row("  frames shown", cols, [loop](const Column& c, int) { return rates((c.*loop).rates); });
+    print_row("  of the bare client", cols, [loop](const Column& c, int) {
+        return shares((c.*loop).rates, c.socket.mean(), c.socket.median());
+    });
+    print_row("  of exchange_frame alone", cols, [loop](const Column& c, int) {
+        return shares((c.*loop).rates, c.exchange.rates.mean(), c.exchange.rates.median());
+    });
+    print_row("  of the wire limit", cols, [loop](const Column& c, int baud) {
+        return baud > 0 ? shares((c.*loop).rates, wire_limit(baud), wire_limit(baud)) : std::string("-");
+    });
+    print_row("  strip-chart redraws", cols, [loop](const Column& c, int) {
+        const Figures& f = c.*loop;
+        return number(f.per_second(f.redraws)) + "/s, " + number(f.ms_each(f.redraw_seconds, f.redraws)) +
+               " ms";
+    });
+    print_row("  window repaints", cols, [loop](const Column& c, int) {
+        const Figures& f = c.*loop;
+        return number(f.per_second(f.paints)) + "/s, " + number(f.ms_each(f.paint_seconds, f.paints)) + " ms";
+    });
     print_row("  allocations per frame (process)", cols,
-              [loop](const Column& c, int) { return number((c.*loop).allocations_per_frame); });
+              [loop](const Column& c, int) { return number((c.*loop).allocations_per_frame()); });
     for (int i = 0; i < kCases; ++i)
-        if (cols[i].ok && (cols[i].*loop).end_text != "Stopped.")
+        if (cols[i].ok && !(cols[i].*loop).end_text.empty())
             std::printf("  (the loop at column %d ended with \"%s\")\n", i + 1,
                         (cols[i].*loop).end_text.c_str());
 }
 
-void slow_unit(const std::string& sim_path, int delay_ms, double seconds) {
+void slow_unit(const std::string& sim_path, int delay_ms, double seconds, int sim_cpu) {
     Sim sim;
-    if (!sim.start(sim_path, QStringList{"--tcp", "0", "--delay-ms", QString::number(delay_ms)}) ||
+    if (!sim.start(sim_path, QStringList{"--tcp", "0", "--delay-ms", QString::number(delay_ms)}, sim_cpu) ||
         init_tcp(connect, sim.port(), "127.0.0.1", 1) != 1) {
         std::printf("slow unit: could not start or reach the simulator\n");
         return;
     }
-    const Figures loop = run_loop_for(seconds);
+    Figures loop;
+    run_loop_for(seconds, loop, false);
     init_rs232(connect, 0, 0, -1);
     std::printf("Run loop waiting for a unit that answers after %d ms: %.2f %% of one core (%.2f frames/s "
                 "over %.0f s)\n",
-                delay_ms, 100.0 * loop.cpu_share, loop.per_s, seconds);
+                delay_ms, 100.0 * loop.cpu / loop.rates.seconds(), loop.rates.mean(), seconds);
 }
 
 LiveFrame varied_frame(int i) {
@@ -332,44 +342,62 @@ void per_frame_cost(int frames) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    rt::prepare_process();
-    QApplication app(argc, argv);
     std::string sim_path = kDefaultSim;
     double seconds = 5.0;
+    bool pin = true;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--seconds" && i + 1 < argc) {
             seconds = std::stod(argv[++i]);
+        } else if (a == "--no-pin") {
+            pin = false;
         } else if (a == "-h" || a == "--help") {
-            std::printf("usage: run_bench [PATH_TO_RIVEV_SIM] [--seconds S]\n");
+            std::printf("usage: run_bench [PATH_TO_RIVEV_SIM] [--seconds S] [--no-pin]\n");
             return 0;
         } else {
             sim_path = a;
         }
     }
+    // The PC and the unit are two machines: with two processors or more this process (and
+    // every thread it starts) runs on the first and the simulator on the second, so that
+    // where the scheduler happens to put them does not change the figures.
+    int sim_cpu = -1;
+    if (pin && sysconf(_SC_NPROCESSORS_ONLN) >= 2) {
+        cpu_set_t first;
+        CPU_ZERO(&first);
+        CPU_SET(0, &first);
+        if (sched_setaffinity(0, sizeof first, &first) == 0) sim_cpu = 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    rt::prepare_process();
+    QApplication app(argc, argv);
     load_panels();
-    PaintCoalescer coalescer;
+    app.installEventFilter(&g_paints);
 
-    std::printf("Run mode (CBTN_GO) against rivev-sim on loopback TCP, %.0f s per figure. A round trip is\n"
-                "order 8 (0x00FC) with a 36-word reply: 8 + 80 bytes = 880 bits on the wire.\n\n",
-                seconds);
+    std::printf(
+        "Run mode (CBTN_GO) against rivev-sim on loopback TCP, %.0f s per figure in turns of %.1f s%s.\n"
+        "A round trip is order 8 (0x00FC) with a 36-word reply: 8 + 80 bytes = 880 bits on the wire.\n"
+        "Rates are given as \"mean | median of 0.1 s windows\"; shares compare means with means\n"
+        "and medians with medians.\n\n",
+        seconds, kStretch, sim_cpu >= 0 ? ", this process on CPU 0 and the simulator on CPU 1" : "");
     Column cols[kCases];
-    for (int i = 0; i < kCases; ++i) cols[i] = measure(sim_path, kBauds[i], seconds, coalescer);
+    for (int i = 0; i < kCases; ++i) cols[i] = measure(sim_path, kBauds[i], seconds, sim_cpu);
     print_row("", cols, [](const Column&, int baud) {
         return baud > 0 ? std::to_string(baud) + " baud" : std::string("unlimited");
     });
-    print_row("wire limit", cols,
-              [](const Column&, int baud) { return baud > 0 ? rate(wire_limit(baud)) : std::string("-"); });
-    print_row("bare socket client", cols, [](const Column& c, int) { return rate(c.socket); });
+    print_row("wire limit", cols, [](const Column&, int baud) {
+        return baud > 0 ? number(wire_limit(baud)) + "/s" : std::string("-");
+    });
+    print_row("bare socket client", cols, [](const Column& c, int) { return rates(c.socket); });
+    print_row("  of the wire limit", cols, [](const Column& c, int baud) {
+        return baud > 0 ? shares(c.socket, wire_limit(baud), wire_limit(baud)) : std::string("-");
+    });
     print_row("exchange_frame alone (no display)", cols,
-              [](const Column& c, int) { return rate(c.exchange.per_s); });
+              [](const Column& c, int) { return rates(c.exchange.rates); });
     loop_rows("run loop, panels shown", cols, &Column::shown);
-    loop_rows("run loop, panels shown, window repaints held to 60 Hz (event filter of this benchmark)", cols,
-              &Column::coalesced);
     loop_rows("run loop, panels hidden (nothing painted)", cols, &Column::hidden);
     std::printf("\n");
-    slow_unit(sim_path, 1000, 2 * seconds);
+    slow_unit(sim_path, 1000, 2 * seconds, sim_cpu);
     std::printf("\n");
     per_frame_cost(20000);
     return 0;

@@ -6,6 +6,7 @@
 #include "link/frame.h"
 #include "link/orders.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <netinet/in.h>
@@ -22,7 +23,7 @@ double now_s() {
 
 } // namespace
 
-long bare_round_trips(int port, double seconds, double* wall) {
+bool bare_round_trips(int port, double seconds, WindowRates& rates) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -30,7 +31,7 @@ long bare_round_trips(int port, double seconds, double* wall) {
     a.sin_port = htons(static_cast<uint16_t>(port));
     if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         if (fd >= 0) close(fd);
-        return -1;
+        return false;
     }
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -40,9 +41,19 @@ long bare_round_trips(int port, double seconds, double* wall) {
     Exch rx{};
     FrameParser parser;
     uint8_t chunk[1024];
-    long done = 0;
-    const double start = now_s();
-    while (now_s() - start < seconds) {
+    constexpr long kUnmeasured = 20;
+    long done = -kUnmeasured;
+    double start = now_s();
+    for (;;) {
+        const double now = now_s();
+        if (done == 0) {
+            start = now;
+            rates.start(now, 0);
+        }
+        if (done >= 0) {
+            rates.sample(now, static_cast<uint64_t>(done));
+            if (now - start >= seconds) break;
+        }
         if (send(fd, request, static_cast<size_t>(request_size), MSG_NOSIGNAL) != request_size) break;
         rx.rx_count = 0;
         parser = FrameParser{};
@@ -56,7 +67,7 @@ long bare_round_trips(int port, double seconds, double* wall) {
         if (parsed <= 0) break;
         ++done;
     }
-    *wall = now_s() - start;
+    if (done >= 0) rates.finish(now_s(), static_cast<uint64_t>(done));
     close(fd);
-    return done;
+    return done > 0;
 }

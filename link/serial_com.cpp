@@ -38,6 +38,10 @@ constexpr int LINE_ERRORS_AUTOSEND = LINE_ERRORS_EXCHANGE | rt::COM_STAT_PARITY;
 // receive_frame has no time limit; between two turns it sleeps at most this long when no
 // tick is due (anything that arrives ends the sleep at once).
 constexpr double AUTOSEND_IDLE_WAIT_S = 1.0;
+// A reply is usually a moment away: for this long a transaction waits on the link alone and
+// takes the bytes the instant they come, without a turn of the event loop (no one can see
+// a window pause this short). Longer waits go through the event loop.
+constexpr double LINK_ONLY_WAIT_S = 0.002;
 
 template <std::size_t N> void put_text(char (&dst)[N], const std::string& text) {
     std::snprintf(dst, N, "%s", text.c_str());
@@ -117,6 +121,10 @@ int serial_read_turn(const Connect& c, int mask) {
         if (got > 0) exch.rx_count += got;
     }
     return 0;
+}
+
+bool wait_on_link_only(const Connect& c, double seconds) {
+    return c.mode == 0 ? rt::com_wait_input(c.com_port, seconds) : rt::tcp_wait_input(c.tcp_handle, seconds);
 }
 
 bool capacity_ok(const uint16_t* reply_words, int reply_max, const int* reply_count, int capacity) {
@@ -436,7 +444,10 @@ int exchange_frame(Connect& c, int order, int value, const uint16_t* request_wor
             // A queue that cannot be read (the device hung up) will not drain either.
             if (queued <= 0 || elapsed > SEND_WINDOW_S) break;
             const double wire = queued > 0 && c.baud_rate > 0 ? queued * 10.0 / c.baud_rate : 0.001;
-            rt::wait_for_events(std::clamp(wire, 0.001, std::max(0.001, SEND_WINDOW_S - elapsed)));
+            if (wire <= LINK_ONLY_WAIT_S)
+                rt::sleep_seconds(wire);
+            else
+                rt::wait_for_events(std::min(wire, std::max(0.001, SEND_WINDOW_S - elapsed)));
         }
         if (queued != 0 || elapsed > SEND_WINDOW_S) return LINK_SEND_TIMEOUT;
     } else if (c.mode == 1) {
@@ -480,7 +491,9 @@ int exchange_frame(Connect& c, int order, int value, const uint16_t* request_wor
             return result;
         }
         // Nothing complete: block until bytes, a user event or the end of the window.
-        const double remaining = RECEIVE_WINDOW_S - (rt::timer_seconds() - start);
+        double remaining = RECEIVE_WINDOW_S - (rt::timer_seconds() - start);
+        if (remaining > 0 && wait_on_link_only(c, std::min(remaining, LINK_ONLY_WAIT_S))) continue;
+        remaining = RECEIVE_WINDOW_S - (rt::timer_seconds() - start);
         if (remaining > 0) rt::wait_for_events(remaining);
     }
     // 6. A latched user request is dropped with the time-out.

@@ -13,7 +13,9 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace sim {
@@ -31,6 +33,16 @@ void set_nonblocking(int fd) {
 constexpr int64_t kSplitPauseUs = 1000;             // pause between the pieces of a split reply
 constexpr int64_t kHangupPollUs = 20000;            // how often a closed pty is checked for a reopen
 constexpr std::size_t kAutosendBacklog = 64 * 1024; // no more autosend frames beyond this
+// At an emulated speed the last stretch before a piece is due is waited out on the clock:
+// a timed wake-up comes late by tens of microseconds, a visible share of a fast line's
+// frame time.
+constexpr int64_t kOnTimeUs = 150;
+
+int64_t realtime_us() {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return int64_t{t.tv_sec} * 1000000 + t.tv_nsec / 1000;
+}
 
 } // namespace
 
@@ -50,6 +62,8 @@ bool SimServer::open(std::string& error) {
         if (listen_fd_ < 0) return error = std::strerror(errno), false;
         const int one = 1;
         setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        // Stamping turned on now, not at the first request: turning it on takes a while.
+        setsockopt(listen_fd_, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -111,6 +125,9 @@ void SimServer::accept_client() {
     if (fd < 0) return;
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    // The kernel stamps each request when it arrives: an emulated line times the request
+    // from when the PC sent it, not from when this loop got round to reading it.
+    setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);
     client_fd_ = fd;
     begin_session();
 }
@@ -153,10 +170,27 @@ void SimServer::schedule(const uint8_t* bytes, std::size_t n, int64_t earliest_u
 void SimServer::read_input(int64_t now) {
     uint8_t buf[4096];
     ssize_t n;
-    if (cfg_.transport == Transport::Tcp)
-        n = recv(client_fd_, buf, sizeof buf, 0);
-    else
+    int64_t sent_at = now; // when the PC sent the bytes, as far as known
+    if (cfg_.transport == Transport::Tcp) {
+        iovec io{buf, sizeof buf};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+        msghdr m{};
+        m.msg_iov = &io;
+        m.msg_iovlen = 1;
+        m.msg_control = control;
+        m.msg_controllen = sizeof control;
+        n = recvmsg(client_fd_, &m, 0);
+        for (cmsghdr* c = n > 0 ? CMSG_FIRSTHDR(&m) : nullptr; c; c = CMSG_NXTHDR(&m, c)) {
+            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
+            timespec stamp{};
+            std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+            const int64_t steady = now_us();
+            const int64_t age = realtime_us() - (int64_t{stamp.tv_sec} * 1000000 + stamp.tv_nsec / 1000);
+            if (age >= 0 && age < 1000000) sent_at = std::min(now, steady - age);
+        }
+    } else {
         n = read(client_fd_, buf, sizeof buf);
+    }
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
         if (cfg_.transport == Transport::Tcp) {
             drop_client();
@@ -171,7 +205,8 @@ void SimServer::read_input(int64_t now) {
     double arrival = static_cast<double>(now);
     if (byte_us() > 0) {
         // The request occupies the PC→unit direction of the line for its bytes' time.
-        rx_free_us_ = std::max(rx_free_us_, static_cast<double>(now)) + static_cast<double>(n) * byte_us();
+        rx_free_us_ =
+            std::max(rx_free_us_, static_cast<double>(sent_at)) + static_cast<double>(n) * byte_us();
         arrival = rx_free_us_;
     }
     // After order 190 a unit on a serial line understands only the new speed.
@@ -237,7 +272,15 @@ void SimServer::run() {
 
         int64_t wake_at = INT64_MAX;
         if (client_fd_ >= 0 && !pty_hangup_) {
-            if (!out_.empty() && !blocked_) wake_at = std::min(wake_at, out_.front().at_us);
+            if (!out_.empty() && !blocked_) {
+                const int64_t due = out_.front().at_us;
+                if (byte_us() > 0 && due - now <= kOnTimeUs) {
+                    while (now_us() < due) {
+                    }
+                    continue;
+                }
+                wake_at = std::min(wake_at, byte_us() > 0 ? due - kOnTimeUs : due);
+            }
             if (autosend_was_on_) wake_at = std::min(wake_at, next_autosend_us_);
         }
         if (pty_hangup_) wake_at = std::min(wake_at, now + kHangupPollUs);

@@ -145,12 +145,9 @@ void create_strip(ControlState& c) {
     // Redrawn many times a second while data arrives: no antialiasing, fast polylines.
     plot->setNotAntialiasedElements(QCP::aeAll);
     plot->setPlottingHint(QCP::phFastPolylines, true);
-    c.strip->replot_timer = new QTimer(plot);
-    c.strip->replot_timer->setSingleShot(true);
-    // About 30 redraws a second: smooth to the eye, and a redraw costs a few milliseconds.
-    c.strip->replot_timer->setInterval(33);
-    ControlState* cp = &c;
-    QObject::connect(c.strip->replot_timer, &QTimer::timeout, plot, [cp] { strip_replot_now(*cp); });
+    // The traces have a paint buffer of their own: while the ranges stay, a redraw paints
+    // only them over the axes, grid and labels drawn before.
+    plot->layer("main")->setMode(QCPLayer::lmBuffered);
 }
 
 void strip_replot_now(ControlState& c) {
@@ -169,9 +166,18 @@ void strip_replot_now(ControlState& c) {
         }
         s.plot->graph(t)->setData(x, y, true);
     }
-    s.plot->xAxis->setRange(0, std::max(1, s.points_per_screen - 1));
-    s.plot->yAxis->setRange(s.y_min, s.y_max);
-    s.plot->replot();
+    const QCPRange x_range(0, std::max(1, s.points_per_screen - 1)), y_range(s.y_min, s.y_max);
+    const double started = timer_seconds();
+    if (s.drawn && s.plot->xAxis->range() == x_range && s.plot->yAxis->range() == y_range) {
+        s.plot->layer("main")->replot();
+    } else {
+        s.plot->xAxis->setRange(x_range);
+        s.plot->yAxis->setRange(y_range);
+        s.plot->replot();
+        s.drawn = true;
+    }
+    ++s.stats.redraws;
+    s.stats.seconds += timer_seconds() - started;
 }
 
 void graph_replot_now(ControlState& c) {
@@ -181,7 +187,7 @@ void graph_replot_now(ControlState& c) {
 void strip_schedule_replot(ControlState& c) {
     StripState& s = *c.strip;
     if (!s.plot->isVisible()) return; // drawn when shown again
-    if (!s.replot_timer->isActive()) s.replot_timer->start();
+    schedule_refresh(c);
 }
 
 void graph_refresh_cursors(ControlState& c) {
@@ -443,6 +449,10 @@ std::vector<double> strip_trace_data(int panel, int control, int trace) {
     StripState* s = strip(panel, control);
     if (!s || trace < 1 || trace > s->traces) return {};
     return s->data[trace - 1];
+}
+StripStats strip_stats(int panel, int control) {
+    StripState* s = strip(panel, control);
+    return s ? s->stats : StripStats{};
 }
 bool strip_trace_visible(int panel, int control, int trace) {
     StripState* s = strip(panel, control);

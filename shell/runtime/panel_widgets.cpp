@@ -380,8 +380,6 @@ void create_control_widget(PanelState& p, ControlState& c) {
 
 namespace {
 
-// Readouts change with every live frame, far more often than a screen can show. Their
-// state changes at once; their widgets are redrawn at most about 60 times a second.
 bool is_readout(const ControlState& c) {
     switch (c.def.kind) {
     case Kind::Numeric:
@@ -395,17 +393,17 @@ bool is_readout(const ControlState& c) {
     }
 }
 
-std::vector<std::pair<int, int>>& pending_readouts() {
+std::vector<std::pair<int, int>>& pending_refreshes() {
     static std::vector<std::pair<int, int>> pending;
     return pending;
 }
 
-QTimer* readout_timer() {
+QTimer* refresh_timer() {
     static QTimer* timer = [] {
         auto* t = new QTimer(qApp);
         t->setSingleShot(true);
-        t->setInterval(16);
-        QObject::connect(t, &QTimer::timeout, t, [] { flush_readouts(); });
+        t->setInterval(33);
+        QObject::connect(t, &QTimer::timeout, t, [] { flush_refreshes(); });
         return t;
     }();
     return timer;
@@ -415,15 +413,25 @@ void apply_widget(ControlState& c);
 
 } // namespace
 
-void flush_readouts() {
-    std::vector<std::pair<int, int>>& pending = pending_readouts();
+void flush_refreshes() {
+    std::vector<std::pair<int, int>>& pending = pending_refreshes();
     for (auto [panel, control] : pending) {
         if (ControlState* c = control_state(panel, control)) {
             c->refresh_pending = false;
-            apply_widget(*c);
+            if (c->strip)
+                strip_replot_now(*c);
+            else
+                apply_widget(*c);
         }
     }
     pending.clear();
+}
+
+void schedule_refresh(ControlState& c) {
+    if (c.refresh_pending) return;
+    c.refresh_pending = true;
+    pending_refreshes().emplace_back(c.panel, c.def.id);
+    if (!refresh_timer()->isActive()) refresh_timer()->start();
 }
 
 void refresh_widget(ControlState& c) {
@@ -432,10 +440,7 @@ void refresh_widget(ControlState& c) {
         apply_widget(c);
         return;
     }
-    if (c.refresh_pending) return;
-    c.refresh_pending = true;
-    pending_readouts().emplace_back(c.panel, c.def.id);
-    if (!readout_timer()->isActive()) readout_timer()->start();
+    schedule_refresh(c);
 }
 
 namespace {

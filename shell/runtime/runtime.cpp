@@ -10,6 +10,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <ctime>
 #include <deque>
 #include <unordered_map>
 
@@ -34,7 +37,7 @@ struct Runtime {
     bool timers_suspended = false;
     int active_panel = 0, active_control = 0;
     bool headless = false;
-    bool events_fresh = false; // the dispatcher just ran and nothing was fetched since
+    double last_dispatch = -1; // timer_seconds() when the dispatcher last ran
     Popups* popups = nullptr;
 };
 
@@ -112,8 +115,14 @@ bool quit_requested() {
     return R().quit;
 }
 
+// What the dispatcher saw this recently still counts as current: a loop that fetches user
+// events between the link's round trips looks at the window at most this often, which no
+// one can tell from every time.
+constexpr double kDispatchFreshSeconds = 0.001;
+
 void process_system_events() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    R().last_dispatch = timer_seconds();
 }
 
 void wait_for_events(double max_seconds) {
@@ -128,7 +137,7 @@ void wait_for_events(double max_seconds) {
     deadline.start(std::max(1, static_cast<int>(max_seconds * 1000.0 + 0.5)));
     QThread::currentThread()->eventDispatcher()->processEvents(QEventLoop::AllEvents |
                                                                QEventLoop::WaitForMoreEvents);
-    R().events_fresh = true;
+    R().last_dispatch = timer_seconds();
 }
 
 void post_user_event(int panel, int control, int event) {
@@ -136,10 +145,7 @@ void post_user_event(int panel, int control, int event) {
 }
 
 bool get_user_event(int* panel, int* control, int* event) {
-    // Right after a wait everything that arrived has been dispatched: one pass saved per
-    // turn of the link's waits.
-    if (!R().events_fresh) process_system_events();
-    R().events_fresh = false;
+    if (timer_seconds() - R().last_dispatch >= kDispatchFreshSeconds) process_system_events();
     if (R().queue.empty()) return false;
     QueuedEvent e = R().queue.front();
     R().queue.pop_front();
@@ -196,6 +202,13 @@ void fake_keystroke(int key_code) {
 // ---- clock and timers ------------------------------------------------------------------
 double timer_seconds() {
     return static_cast<double>(clock().nsecsElapsed()) * 1e-9;
+}
+
+void sleep_seconds(double seconds) {
+    if (seconds <= 0) return;
+    timespec t{static_cast<time_t>(seconds), static_cast<long>((seconds - std::floor(seconds)) * 1e9)};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
 }
 
 void suspend_timer_callbacks() {
@@ -809,7 +822,7 @@ bool save_panel_image(int panel, const std::string& path) {
     PanelState* p = panel_state(panel);
     if (!p || !p->widget) return false;
     p->widget->ensurePolished();
-    flush_readouts();
+    flush_refreshes();
     // Strip charts of hidden windows are not redrawn while they run; draw them now.
     for (auto& [h, ps] : R().panels)
         if (h == panel || ps->parent == panel)

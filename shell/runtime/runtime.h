@@ -67,7 +67,8 @@ void wait_for_events(double max_seconds);
 
 // User-event queue.
 void post_user_event(int panel, int control, int event = EVT_PROGRAMMER);
-// Dispatches pending events, then takes the oldest queued entry. False when empty.
+// Dispatches pending events (unless the dispatcher ran within the last millisecond), then
+// takes the oldest queued entry. False when empty.
 bool get_user_event(int* panel, int* control, int* event);
 void clear_user_events();
 int callback_depth(); // number of callbacks currently executing
@@ -83,6 +84,8 @@ void fake_keystroke(int key_code);
 
 // ---- clock and timers ------------------------------------------------------------------
 double timer_seconds(); // seconds since an arbitrary origin
+// Blocks without dispatching anything: only for pauses too short for anyone to notice.
+void sleep_seconds(double seconds);
 void suspend_timer_callbacks();
 void resume_timer_callbacks();
 
@@ -221,6 +224,11 @@ void strip_append(int panel, int control, const double* values, int count);
 void strip_clear(int panel, int control);
 std::vector<double> strip_trace_data(int panel, int control, int trace); // newest last
 bool strip_trace_visible(int panel, int control, int trace);
+struct StripStats {
+    long redraws = 0;   // since the chart was created
+    double seconds = 0; // spent drawing them
+};
+StripStats strip_stats(int panel, int control);
 
 // ---- canvas ----------------------------------------------------------------------------
 void canvas_clear(int panel, int control, Color fill);

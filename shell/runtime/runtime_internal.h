@@ -49,8 +49,9 @@ struct StripState {
     std::vector<std::vector<double>> data; // per trace, newest last, at most points_per_screen
     std::vector<PlotOptions> styles;
     std::vector<bool> visible;
-    QTimer* replot_timer = nullptr;
     double y_min = 0, y_max = 4095;
+    bool drawn = false; // axes, grid and labels are drawn for the current ranges
+    StripStats stats;
 };
 
 struct ControlState {
@@ -82,8 +83,7 @@ struct ControlState {
     bool timer_on = false;
     bool updating = false; // set while the program writes into the widget
     bool auto_size = false;
-    bool refresh_pending =
-        false; // readout waiting for its next redraw // texts created at run time take the size of their text
+    bool refresh_pending = false; // readout or strip chart waiting for the next refresh
 };
 
 struct PanelState {
@@ -104,8 +104,12 @@ ControlState* control_state(int panel, int control);
 // Widget side (panel_widgets.cpp / graph_widgets.cpp).
 QWidget* create_panel_widget(PanelState& p, QWidget* parent);
 void create_control_widget(PanelState& p, ControlState& c);
-void refresh_widget(ControlState& c);     // value, text, items -> widget (readouts: soon)
-void flush_readouts();                    // redraw the readouts that changed
+void refresh_widget(ControlState& c); // value, text, items -> widget (readouts: soon)
+// Readouts and strip charts change with every live frame, far more often than a screen
+// can show: their state changes at once, their widgets are redrawn together about 30
+// times a second, so that the window is repainted once for all of them.
+void schedule_refresh(ControlState& c);
+void flush_refreshes();                   // redraw the readouts and strip charts that changed
 void refresh_appearance(ControlState& c); // dimmed, visible, colours, label
 void create_graph(ControlState& c);
 void create_strip(ControlState& c);

@@ -1,4 +1,5 @@
 #include "shell/runtime/serial_port.h"
+#include "shell/runtime/fd_wait.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -299,6 +300,11 @@ int com_in_q_len(int port) {
     int n = 0;
     if (::ioctl(p->fd, FIONREAD, &n) != 0) return fail(COM_ERR_IO);
     return ok(n);
+}
+
+bool com_wait_input(int port, double max_seconds) {
+    Port* p = open_port(port);
+    return p && detail::wait_readable(p->fd, max_seconds);
 }
 
 int com_out_q_len(int port) {

@@ -1,4 +1,5 @@
 #include "shell/runtime/tcp_client.h"
+#include "shell/runtime/fd_wait.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -237,6 +238,13 @@ int tcp_discard_input(unsigned handle) {
     if (c->closed) return TCP_ERR_NOT_CONNECTED;
     const int dropped = drain(handle, *c);
     return dropped < 0 ? TCP_ERR_NOT_CONNECTED : dropped;
+}
+
+bool tcp_wait_input(unsigned handle, double max_seconds) {
+    Connection* c = find(handle);
+    if (!c || c->closed || !detail::wait_readable(c->fd, max_seconds)) return false;
+    on_readable(handle);
+    return true;
 }
 
 int tcp_disconnect(unsigned handle) {

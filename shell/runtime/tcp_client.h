@@ -39,6 +39,10 @@ int tcp_read(unsigned handle, void* buffer, int count, int timeout_ms);
 // Drops the bytes waiting to be read (the serial port's "flush input queue"). Returns how
 // many were dropped, or a negative error.
 int tcp_discard_input(unsigned handle);
+// Waits up to max_seconds for bytes on the connection without dispatching anything else;
+// when they come, the data-ready handler runs at once, as the event loop would run it.
+// True when it ran. Meant for waits too short for anyone to notice the paused window.
+bool tcp_wait_input(unsigned handle, double max_seconds);
 int tcp_disconnect(unsigned handle); // 0, or TCP_ERR_INVALID_HANDLE (harmless)
 bool tcp_is_connected(unsigned handle);
 std::string tcp_error_text(int code);
