@@ -471,10 +471,16 @@ int exchange_frame(Connect& c, int order, int value, const uint16_t* request_wor
     std::memset(&exch, 0, sizeof exch);
     FrameParser parser;
     const double start = rt::timer_seconds();
+    // Set when bytes have just come in on the link: that turn goes straight to them. The
+    // buttons were looked at while the reply was on its way, and the next transaction
+    // looks again; looking now would put a turn of the event loop (and any redraw that is
+    // due) between a complete reply and the next request.
+    bool bytes_just_came = false;
     for (;;) {
         const double elapsed = rt::timer_seconds() - start;
         if (elapsed >= RECEIVE_WINDOW_S) break;
-        poll_buttons();
+        if (!bytes_just_came) poll_buttons();
+        bytes_just_came = false;
         if (c.mode == 0) {
             if (int rc = serial_read_turn(c, LINE_ERRORS_EXCHANGE); rc != 0) return rc;
         }
@@ -492,7 +498,10 @@ int exchange_frame(Connect& c, int order, int value, const uint16_t* request_wor
         }
         // Nothing complete: block until bytes, a user event or the end of the window.
         double remaining = RECEIVE_WINDOW_S - (rt::timer_seconds() - start);
-        if (remaining > 0 && wait_on_link_only(c, std::min(remaining, LINK_ONLY_WAIT_S))) continue;
+        if (remaining > 0 && wait_on_link_only(c, std::min(remaining, LINK_ONLY_WAIT_S))) {
+            bytes_just_came = true;
+            continue;
+        }
         remaining = RECEIVE_WINDOW_S - (rt::timer_seconds() - start);
         if (remaining > 0) rt::wait_for_events(remaining);
     }

@@ -146,7 +146,12 @@ void create_strip(ControlState& c) {
     plot->setNotAntialiasedElements(QCP::aeAll);
     plot->setPlottingHint(QCP::phFastPolylines, true);
     // The traces have a paint buffer of their own: while the ranges stay, a redraw paints
-    // only them over the axes, grid and labels drawn before.
+    // only them over the axes, grid and labels drawn before. Everything else shares the
+    // one buffer beneath, so that showing the chart puts two buffers on the screen, not four.
+    for (const char* below : {"axes", "legend", "overlay"}) {
+        plot->layer(below)->setMode(QCPLayer::lmLogical);
+        plot->moveLayer(plot->layer(below), plot->layer("main"), QCustomPlot::limBelow);
+    }
     plot->layer("main")->setMode(QCPLayer::lmBuffered);
 }
 

@@ -99,6 +99,12 @@ class ControlEvents : public QObject {
 class LedWidget : public QWidget {
   public:
     LedWidget(ControlState& c, QWidget* parent) : QWidget(parent), c_(c) {}
+    // Redrawn only when it changes: live data sets it many times a second.
+    void show_state() {
+        if (c_.value == shown_) return;
+        shown_ = c_.value;
+        update();
+    }
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -118,17 +124,44 @@ class LedWidget : public QWidget {
 
   private:
     ControlState& c_;
+    double shown_ = 0;
 };
 
-// Numeric indicators: a read-only display is cheaper than a spin box.
-QLabel* make_readout(QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setAutoFillBackground(true);
-    return l;
-}
+// Numeric indicators: a sunken panel with its text drawn right-aligned. Live data changes
+// them many times a second; drawing the text directly costs a fraction of a label with a
+// style sheet, and an unchanged text is not drawn again at all.
+class Readout : public QFrame {
+  public:
+    explicit Readout(QWidget* parent) : QFrame(parent) {
+        setFrameShape(QFrame::Panel);
+        setFrameShadow(QFrame::Sunken);
+        setAutoFillBackground(true);
+    }
+    void set_text(const QString& text) {
+        if (text == text_) return;
+        text_ = text;
+        update(contentsRect());
+    }
+    void set_color(const QColor& color) {
+        if (color == color_) return;
+        color_ = color;
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent* e) override {
+        QFrame::paintEvent(e);
+        QPainter p(this);
+        p.setPen(isEnabled() ? color_ : palette().color(QPalette::Disabled, QPalette::WindowText));
+        // The same indent from the frame as a label's.
+        const int indent = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
+        p.drawText(contentsRect().adjusted(indent, 0, -indent, 0), Qt::AlignRight | Qt::AlignVCenter, text_);
+    }
+
+  private:
+    QString text_;
+    QColor color_ = Qt::black;
+};
 
 void commit(ControlState& c, int d1 = 0, int d2 = 0) {
     if (c.updating) return;
@@ -206,7 +239,7 @@ void create_control_widget(PanelState& p, ControlState& c) {
     }
     case Kind::Numeric:
         if (d.indicator) {
-            w = make_readout(parent);
+            w = new Readout(parent);
         } else {
             auto* sb = new QDoubleSpinBox(parent);
             sb->setKeyboardTracking(false);
@@ -473,7 +506,7 @@ void apply_widget(ControlState& c) {
     }
     case Kind::Numeric:
         if (d.indicator)
-            static_cast<QLabel*>(w)->setText(QString::fromStdString(format_number(c, c.value)));
+            static_cast<Readout*>(w)->set_text(QString::fromStdString(format_number(c, c.value)));
         else
             static_cast<QDoubleSpinBox*>(w)->setValue(c.value);
         break;
@@ -508,7 +541,7 @@ void apply_widget(ControlState& c) {
         break;
     }
     case Kind::Led:
-        w->update();
+        static_cast<LedWidget*>(w)->show_state();
         break;
     case Kind::Table: {
         auto* t = static_cast<QTableWidget*>(w);
@@ -593,7 +626,7 @@ void refresh_appearance(ControlState& c) {
         w->setStyleSheet(QString("color:%1;").arg(css(c.text_color)));
         break;
     case Kind::Numeric:
-        if (d.indicator) w->setStyleSheet(QString("QLabel{color:%1;}").arg(css(c.text_color)));
+        if (d.indicator) static_cast<Readout*>(w)->set_color(qcolor(c.text_color));
         break;
     case Kind::Led:
         w->update();
