@@ -118,7 +118,7 @@ bool quit_requested() {
 // What the dispatcher saw this recently still counts as current: a loop that fetches user
 // events between the link's round trips looks at the window at most this often, which no
 // one can tell from every time.
-static const double kDispatchFreshSeconds = getenv("FRESH") ? atof(getenv("FRESH")) : 0.001;
+constexpr double kDispatchFreshSeconds = 0.001;
 
 void process_system_events() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
