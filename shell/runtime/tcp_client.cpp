@@ -5,8 +5,11 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -29,6 +32,10 @@ struct Connection {
     bool closed = false;     // the server closed the connection, or it broke
     bool in_handler = false; // a data-ready event is being handled: reads never wait
     int reads = 0;           // successful reads, to see whether a handler took the waiting bytes
+    // Bytes a short wait took from the socket (tcp_wait_input) that no read has taken yet.
+    char early[4096];
+    int early_from = 0, early_to = 0;
+    double receive_timeout = -1; // the socket's current SO_RCVTIMEO
 };
 
 std::map<unsigned, Connection>& connections() {
@@ -77,7 +84,8 @@ void mark_closed(unsigned handle, Connection& c) {
 // Reads and drops whatever is waiting; the count, or -1 when the connection ended.
 int drain(unsigned handle, Connection& c) {
     char scratch[4096];
-    int dropped = 0;
+    int dropped = c.early_to - c.early_from;
+    c.early_from = c.early_to = 0;
     for (;;) {
         const ssize_t n = recv(c.fd, scratch, sizeof scratch, MSG_DONTWAIT);
         if (n > 0) {
@@ -99,11 +107,16 @@ int drain(unsigned handle, Connection& c) {
 void on_readable(unsigned handle) {
     Connection* c = find(handle);
     if (!c || c->closed) return;
-    const int reads_before = c->reads;
-    c->in_handler = true;
-    if (c->handler) c->handler(handle, TCP_DATAREADY, 0, c->data);
-    c = find(handle); // the handler may have disconnected
-    if (c) c->in_handler = false;
+    int reads_before;
+    do {
+        reads_before = c->reads;
+        c->in_handler = true;
+        if (c->handler) c->handler(handle, TCP_DATAREADY, 0, c->data);
+        c = find(handle); // the handler may have disconnected
+        if (c) c->in_handler = false;
+        // Bytes taken early by tcp_wait_input wake no one: offer them while the handler
+        // takes some, as the event loop would for bytes still in the socket.
+    } while (c && !c->closed && c->reads != reads_before && c->early_to > c->early_from);
     if (c && !c->closed && c->reads == reads_before) drain(handle, *c);
 }
 
@@ -162,6 +175,9 @@ int tcp_connect(const std::string& host, int port, int timeout_ms, TcpCallback h
 
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one); // frames are small: no Nagle delay
+    // Blocking from here on: every read and write that must not wait says so (MSG_DONTWAIT),
+    // and tcp_wait_input waits in the receive itself.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     const unsigned handle = g_next_handle++;
     Connection& c = connections()[handle];
     c.fd = fd;
@@ -209,6 +225,13 @@ int tcp_read(unsigned handle, void* buffer, int count, int timeout_ms) {
     if (!c) return TCP_ERR_INVALID_HANDLE;
     if (count < 0 || (count > 0 && buffer == nullptr)) return TCP_ERR_BAD_ARGUMENT;
     if (count == 0) return 0;
+    if (c->early_to > c->early_from) {
+        const int n = std::min(count, c->early_to - c->early_from);
+        std::memcpy(buffer, c->early + c->early_from, static_cast<size_t>(n));
+        c->early_from += n;
+        ++c->reads;
+        return n;
+    }
     bool waited = false;
     for (;;) {
         if (c->closed) return TCP_ERR_NOT_CONNECTED;
@@ -242,7 +265,30 @@ int tcp_discard_input(unsigned handle) {
 
 bool tcp_wait_input(unsigned handle, double max_seconds) {
     Connection* c = find(handle);
-    if (!c || c->closed || !detail::wait_readable(c->fd, max_seconds)) return false;
+    if (!c || c->closed) return false;
+    if (c->early_to <= c->early_from) {
+        // One blocking receive with a time limit: the reply is taken the moment it comes,
+        // with one system call instead of a poll and a read.
+        if (max_seconds != c->receive_timeout) {
+            const double s = std::max(max_seconds, 1e-6);
+            timeval t{static_cast<time_t>(s), static_cast<suseconds_t>((s - std::floor(s)) * 1e6)};
+            setsockopt(c->fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+            c->receive_timeout = max_seconds;
+        }
+        ssize_t n;
+        while ((n = recv(c->fd, c->early, sizeof c->early, 0)) < 0 && errno == EINTR) {
+        }
+        if (n == 0) {
+            mark_closed(handle, *c);
+            return false;
+        }
+        if (n < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK) mark_closed(handle, *c);
+            return false;
+        }
+        c->early_from = 0;
+        c->early_to = static_cast<int>(n);
+    }
     on_readable(handle);
     return true;
 }

@@ -1,0 +1,95 @@
+// The TCP client's short wait on the link alone (tcp_wait_input): bytes it takes reach the
+// data-ready handler at once, also when the handler takes them in parts, and are dropped
+// like any other when the handler takes none.
+#include "shell/runtime/tcp_client.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+struct Sink {
+    int room_per_call = 1 << 20; // most bytes the handler takes per data-ready event
+    std::string got;
+    int calls = 0;
+};
+
+int take(unsigned handle, int event, int, void* data) {
+    if (event != rt::TCP_DATAREADY) return 0;
+    auto& sink = *static_cast<Sink*>(data);
+    ++sink.calls;
+    if (sink.room_per_call == 0) return 0;
+    char buf[4096];
+    const int n = rt::tcp_read(handle, buf, std::min<int>(sink.room_per_call, sizeof buf), 0);
+    if (n > 0) sink.got.append(buf, static_cast<size_t>(n));
+    return 0;
+}
+
+class TcpWait : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ASSERT_EQ(listen(listener_, 1), 0);
+        socklen_t len = sizeof a;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+        handle_ = rt::tcp_connect("127.0.0.1", ntohs(a.sin_port), 2000, take, &sink_);
+        ASSERT_GT(handle_, 0);
+        peer_ = accept(listener_, nullptr, nullptr);
+        ASSERT_GE(peer_, 0);
+    }
+    void TearDown() override {
+        rt::tcp_disconnect(static_cast<unsigned>(handle_));
+        close(peer_);
+        close(listener_);
+    }
+    void peer_sends(const std::string& s) {
+        ASSERT_EQ(send(peer_, s.data(), s.size(), 0), (ssize_t)s.size());
+    }
+    bool wait(double seconds) { return rt::tcp_wait_input(static_cast<unsigned>(handle_), seconds); }
+
+    Sink sink_;
+    int listener_ = -1, peer_ = -1, handle_ = 0;
+};
+
+TEST_F(TcpWait, NothingComingTimesOutWithoutTheHandler) {
+    EXPECT_FALSE(wait(0.005));
+    EXPECT_EQ(sink_.calls, 0);
+}
+
+TEST_F(TcpWait, BytesReachTheHandlerAtOnceEvenInParts) {
+    sink_.room_per_call = 3;
+    peer_sends("0123456789");
+    ASSERT_TRUE(wait(1.0));
+    EXPECT_EQ(sink_.got, "0123456789");
+    // Nothing is left over to be read twice.
+    EXPECT_FALSE(wait(0.005));
+    EXPECT_EQ(sink_.got, "0123456789");
+}
+
+TEST_F(TcpWait, BytesTheHandlerDoesNotTakeAreDropped) {
+    sink_.room_per_call = 0;
+    peer_sends("stale");
+    ASSERT_TRUE(wait(1.0));
+    sink_.room_per_call = 100;
+    peer_sends("fresh");
+    ASSERT_TRUE(wait(1.0));
+    EXPECT_EQ(sink_.got, "fresh");
+}
+
+TEST_F(TcpWait, PeerClosingEndsTheConnection) {
+    close(peer_);
+    peer_ = -1;
+    EXPECT_FALSE(wait(1.0));
+    EXPECT_FALSE(rt::tcp_is_connected(static_cast<unsigned>(handle_)));
+}
+
+} // namespace
