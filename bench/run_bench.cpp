@@ -34,6 +34,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 // ---- allocation counter ---------------------------------------------------------------------
 namespace {
@@ -85,6 +86,12 @@ class PaintTimer : public QObject {
 };
 PaintTimer g_paints;
 
+// Where the link's turnaround hook puts its figures.
+std::vector<double>* g_turnarounds = nullptr;
+void record_turnaround(double seconds) {
+    if (g_turnarounds && g_turnarounds->size() < 1000000) g_turnarounds->push_back(seconds);
+}
+
 void load_panels() {
     rt::set_resource_table(&resource_table());
     register_panel_select_callbacks();
@@ -108,6 +115,13 @@ struct Figures {
     WindowRates rates;
     long redraws = 0, paints = 0, allocations = 0;
     double redraw_seconds = 0, paint_seconds = 0, cpu = 0;
+    std::vector<double> turnarounds; // the program's own share of each round trip, seconds
+    double turnaround_us() const {
+        if (turnarounds.empty()) return 0;
+        std::vector<double> t = turnarounds;
+        std::nth_element(t.begin(), t.begin() + static_cast<long>(t.size() / 2), t.end());
+        return 1e6 * t[t.size() / 2];
+    }
     std::string end_text;
 
     double per_second(long n) const {
@@ -128,6 +142,7 @@ void run_loop_for(double seconds, Figures& f, bool sampled = true) {
     const double cpu0 = cpu_seconds(), paint_seconds0 = g_paints.seconds;
     const rt::StripStats strip0 = rt::strip_stats(graph1, STRIPCHART);
     const long paints0 = g_paints.paints;
+    g_turnarounds = &f.turnarounds;
     QTimer::singleShot(static_cast<int>(seconds * 1000),
                        [] { rt::dispatch_event(mpanel, CBTN_STOP, rt::EVT_COMMIT); });
     // The loop runs a dispatcher pass at least every millisecond; this samples the count.
@@ -147,6 +162,7 @@ void run_loop_for(double seconds, Figures& f, bool sampled = true) {
     f.paint_seconds += g_paints.seconds - paint_seconds0;
     f.cpu += cpu_seconds() - cpu0;
     f.allocations += g_allocations - allocations0;
+    g_turnarounds = nullptr;
     const std::string end = rt::get_text(graph1, TEXT_STATUSLINE);
     if (end != "Stopped.") f.end_text = end;
 }
@@ -157,6 +173,7 @@ void exchange_for(double seconds, Figures& f) {
     int count = 0;
     uint64_t done = 0;
     const long allocations0 = g_allocations;
+    g_turnarounds = &f.turnarounds;
     const double start = rt::timer_seconds();
     f.rates.start(start, 0);
     for (double now = start; now - start < seconds; now = rt::timer_seconds()) {
@@ -167,6 +184,7 @@ void exchange_for(double seconds, Figures& f) {
     }
     f.rates.finish(rt::timer_seconds(), done);
     f.allocations += g_allocations - allocations0;
+    g_turnarounds = nullptr;
 }
 
 constexpr int kBauds[] = {0, 115200, 921600};
@@ -248,6 +266,13 @@ void loop_rows(const char* title, const Column (&cols)[kCases], Figures Column::
     });
     print_row("  of the wire limit", cols, [loop](const Column& c, int baud) {
         return baud > 0 ? shares((c.*loop).rates, wire_limit(baud), wire_limit(baud)) : std::string("-");
+    });
+    print_row("  program's turnaround, median", cols,
+              [loop](const Column& c, int) { return number((c.*loop).turnaround_us()) + " us"; });
+    print_row("  of the wire limit, counting only that", cols, [loop](const Column& c, int baud) {
+        if (baud <= 0) return std::string("-");
+        const double trip_us = 1e6 / wire_limit(baud);
+        return share(trip_us, trip_us + (c.*loop).turnaround_us());
     });
     print_row("  strip-chart redraws", cols, [loop](const Column& c, int) {
         const Figures& f = c.*loop;
@@ -373,6 +398,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     load_panels();
     app.installEventFilter(&g_paints);
+    turnaround_hook = record_turnaround;
 
     std::printf(
         "Run mode (CBTN_GO) against rivev-sim on loopback TCP, %.0f s per figure in turns of %.1f s%s.\n"
@@ -394,6 +420,8 @@ int main(int argc, char** argv) {
     });
     print_row("exchange_frame alone (no display)", cols,
               [](const Column& c, int) { return rates(c.exchange.rates); });
+    print_row("  program's turnaround, median", cols,
+              [](const Column& c, int) { return number(c.exchange.turnaround_us()) + " us"; });
     loop_rows("run loop, panels shown", cols, &Column::shown);
     loop_rows("run loop, panels hidden (nothing painted)", cols, &Column::hidden);
     std::printf("\n");

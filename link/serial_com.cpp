@@ -25,6 +25,7 @@ uint8_t data_in[FRAME_RECORD_SIZE];
 Exch exch;
 int32_t exch_active = 0;
 void (*connection_changed_hook)(Connect& c, int protocol_error) = nullptr;
+void (*turnaround_hook)(double seconds) = nullptr;
 
 namespace {
 
@@ -121,6 +122,14 @@ int serial_read_turn(const Connect& c, int mask) {
         if (got > 0) exch.rx_count += got;
     }
     return 0;
+}
+
+double last_reply_at = -1; // rt::timer_seconds() when exchange_frame last took a reply
+
+void note_request_out() {
+    if (!turnaround_hook || last_reply_at < 0) return;
+    const double since = rt::timer_seconds() - last_reply_at;
+    if (since < 0.1) turnaround_hook(since);
 }
 
 bool wait_on_link_only(const Connect& c, double seconds) {
@@ -404,6 +413,7 @@ int exchange_frame(Connect& c, int order, int value, const uint16_t* request_wor
         const int port = c.com_port;
         rt::com_flush_in(port);
         rt::com_flush_out(port);
+        note_request_out();
         const int written = rt::com_write(port, exch.rx_buf, size);
         const int error = rt::return_rs232_err();
         if (written < 0 || error < 0) {
@@ -454,6 +464,7 @@ int exchange_frame(Connect& c, int order, int value, const uint16_t* request_wor
         // As the serial port flushes its input: a frame left from before (an autosend frame
         // still on its way) must not pass for this order's reply.
         rt::tcp_discard_input(c.tcp_handle);
+        note_request_out();
         const int written = rt::tcp_write(c.tcp_handle, exch.rx_buf, size, TCP_WRITE_TIMEOUT_MS);
         if (written < 0) {
             put_text(c.status_text, rt::tcp_error_text(written));
@@ -492,6 +503,7 @@ int exchange_frame(Connect& c, int order, int value, const uint16_t* request_wor
             const ReplyRequest request{order & 0xFF, reply_words, reply_max, reply_count, reply_capacity};
             if (int rc = take_reply(parsed, parser, request, &reply_order, &reply_value); rc != LINK_OK)
                 return rc;
+            if (turnaround_hook) last_reply_at = rt::timer_seconds();
             int result = reply_order == 8 && reply_value >= 1 && reply_value <= 3 ? reply_value + 2 : LINK_OK;
             if (latched != 0) result = latched;
             return result;

@@ -62,6 +62,11 @@ extern int32_t exch_active;                 // 1 while a transaction or an autos
 // connection panel (link/tab1_ctrl) sets it to connect_update_gui; nullptr = nothing.
 extern void (*connection_changed_hook)(Connect& c, int protocol_error);
 
+// Called, when set, with the program's own share of a round trip: the seconds from taking
+// a complete reply to sending the next request (for requests within 0.1 s of a reply).
+// The benchmarks measure with it.
+extern void (*turnaround_hook)(double seconds);
+
 // ---- link result codes ----------------------------------------------------------------------
 enum LinkResult : int {
     LINK_OK = 0,
