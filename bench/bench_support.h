@@ -72,16 +72,9 @@ class WindowRates {
 // rivev-sim as a child process; its LISTENING line says where it serves.
 class Sim {
   public:
-    // cpu >= 0: the simulator runs on that processor only (through taskset).
-    bool start(const std::string& path, const QStringList& args, int cpu = -1) {
-        if (cpu >= 0) {
-            process_.setProgram("taskset");
-            process_.setArguments(QStringList{"-c", QString::number(cpu), QString::fromStdString(path)} +
-                                  args);
-        } else {
-            process_.setProgram(QString::fromStdString(path));
-            process_.setArguments(args);
-        }
+    bool start(const std::string& path, const QStringList& args) {
+        process_.setProgram(QString::fromStdString(path));
+        process_.setArguments(args);
         process_.start();
         if (!process_.waitForStarted(5000)) return false;
         while (!process_.canReadLine())

@@ -30,10 +30,8 @@
 #include <cstdlib>
 #include <functional>
 #include <new>
-#include <sched.h>
 #include <string>
 #include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 // ---- allocation counter ---------------------------------------------------------------------
@@ -199,13 +197,11 @@ struct Column {
 
 // The bare client, exchange_frame alone and the run loop shown and hidden take turns, so
 // that whatever else the machine does meets all of them alike.
-Column measure(const std::string& sim_path, int baud, double seconds, int sim_cpu) {
+Column measure(const std::string& sim_path, int baud, double seconds) {
     Column c;
     Sim sim;
-    if (!sim.start(sim_path,
-                   QStringList{"--tcp", "0"} +
-                       (baud > 0 ? QStringList{"--baud", QString::number(baud)} : QStringList{}),
-                   sim_cpu))
+    if (!sim.start(sim_path, QStringList{"--tcp", "0"} +
+                                 (baud > 0 ? QStringList{"--baud", QString::number(baud)} : QStringList{})))
         return c;
     const int turns = std::max(1, static_cast<int>(seconds / kStretch + 0.5));
     for (int turn = 0; turn < turns; ++turn) {
@@ -291,9 +287,9 @@ void loop_rows(const char* title, const Column (&cols)[kCases], Figures Column::
                         (cols[i].*loop).end_text.c_str());
 }
 
-void slow_unit(const std::string& sim_path, int delay_ms, double seconds, int sim_cpu) {
+void slow_unit(const std::string& sim_path, int delay_ms, double seconds) {
     Sim sim;
-    if (!sim.start(sim_path, QStringList{"--tcp", "0", "--delay-ms", QString::number(delay_ms)}, sim_cpu) ||
+    if (!sim.start(sim_path, QStringList{"--tcp", "0", "--delay-ms", QString::number(delay_ms)}) ||
         init_tcp(connect, sim.port(), "127.0.0.1", 1) != 1) {
         std::printf("slow unit: could not start or reach the simulator\n");
         return;
@@ -369,29 +365,16 @@ void per_frame_cost(int frames) {
 int main(int argc, char** argv) {
     std::string sim_path = kDefaultSim;
     double seconds = 5.0;
-    bool pin = true;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--seconds" && i + 1 < argc) {
             seconds = std::stod(argv[++i]);
-        } else if (a == "--no-pin") {
-            pin = false;
         } else if (a == "-h" || a == "--help") {
-            std::printf("usage: run_bench [PATH_TO_RIVEV_SIM] [--seconds S] [--no-pin]\n");
+            std::printf("usage: run_bench [PATH_TO_RIVEV_SIM] [--seconds S]\n");
             return 0;
         } else {
             sim_path = a;
         }
-    }
-    // The PC and the unit are two machines: with two processors or more this process (and
-    // every thread it starts) runs on the first and the simulator on the second, so that
-    // where the scheduler happens to put them does not change the figures.
-    int sim_cpu = -1;
-    if (pin && sysconf(_SC_NPROCESSORS_ONLN) >= 2) {
-        cpu_set_t first;
-        CPU_ZERO(&first);
-        CPU_SET(0, &first);
-        if (sched_setaffinity(0, sizeof first, &first) == 0) sim_cpu = 1;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     rt::prepare_process();
@@ -401,13 +384,13 @@ int main(int argc, char** argv) {
     turnaround_hook = record_turnaround;
 
     std::printf(
-        "Run mode (CBTN_GO) against rivev-sim on loopback TCP, %.0f s per figure in turns of %.1f s%s.\n"
+        "Run mode (CBTN_GO) against rivev-sim on loopback TCP, %.0f s per figure in turns of %.1f s.\n"
         "A round trip is order 8 (0x00FC) with a 36-word reply: 8 + 80 bytes = 880 bits on the wire.\n"
         "Rates are given as \"mean | median of 0.1 s windows\"; shares compare means with means\n"
         "and medians with medians.\n\n",
-        seconds, kStretch, sim_cpu >= 0 ? ", this process on CPU 0 and the simulator on CPU 1" : "");
+        seconds, kStretch);
     Column cols[kCases];
-    for (int i = 0; i < kCases; ++i) cols[i] = measure(sim_path, kBauds[i], seconds, sim_cpu);
+    for (int i = 0; i < kCases; ++i) cols[i] = measure(sim_path, kBauds[i], seconds);
     print_row("", cols, [](const Column&, int baud) {
         return baud > 0 ? std::to_string(baud) + " baud" : std::string("unlimited");
     });
@@ -425,7 +408,7 @@ int main(int argc, char** argv) {
     loop_rows("run loop, panels shown", cols, &Column::shown);
     loop_rows("run loop, panels hidden (nothing painted)", cols, &Column::hidden);
     std::printf("\n");
-    slow_unit(sim_path, 1000, 2 * seconds, sim_cpu);
+    slow_unit(sim_path, 1000, 2 * seconds);
     std::printf("\n");
     per_frame_cost(20000);
     return 0;
