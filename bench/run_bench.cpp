@@ -195,8 +195,8 @@ struct Column {
     bool ok = false;
 };
 
-// The bare client, exchange_frame alone and the run loop shown and hidden take turns, so
-// that whatever else the machine does meets all of them alike.
+// The bare client, exchange_frame alone and the run loop shown and hidden take turns in a
+// rotating order, so that whatever else the machine does meets all of them alike.
 Column measure(const std::string& sim_path, int baud, double seconds) {
     Column c;
     Sim sim;
@@ -204,18 +204,31 @@ Column measure(const std::string& sim_path, int baud, double seconds) {
                                  (baud > 0 ? QStringList{"--baud", QString::number(baud)} : QStringList{})))
         return c;
     const int turns = std::max(1, static_cast<int>(seconds / kStretch + 0.5));
+    constexpr int kWays = 4; // bare client, exchange_frame alone, loop shown, loop hidden
     for (int turn = 0; turn < turns; ++turn) {
-        if (!bare_round_trips(sim.port(), kStretch, c.socket)) return c;
-        if (init_tcp(connect, sim.port(), "127.0.0.1", 1) != 1) return c;
-        exchange_for(kStretch, c.exchange);
-        run_loop_for(kStretch, c.shown);
-        rt::hide_panel(graph1);
-        rt::hide_panel(mpanel);
-        run_loop_for(kStretch, c.hidden);
-        rt::display_panel(mpanel);
-        rt::display_panel(graph1);
-        init_rs232(connect, 0, 0, -1);
+        // Each turn starts with the next way, so that none always follows the same one.
+        for (int i = 0; i < kWays; ++i) {
+            const int way = (turn + i) % kWays;
+            if (way == 0) {
+                init_rs232(connect, 0, 0, -1); // the simulator serves one client at a time
+                if (!bare_round_trips(sim.port(), kStretch, c.socket)) return c;
+                continue;
+            }
+            if (!connect.connected && init_tcp(connect, sim.port(), "127.0.0.1", 1) != 1) return c;
+            if (way == 1) {
+                exchange_for(kStretch, c.exchange);
+            } else if (way == 2) {
+                run_loop_for(kStretch, c.shown);
+            } else {
+                rt::hide_panel(graph1);
+                rt::hide_panel(mpanel);
+                run_loop_for(kStretch, c.hidden);
+                rt::display_panel(mpanel);
+                rt::display_panel(graph1);
+            }
+        }
     }
+    init_rs232(connect, 0, 0, -1);
     c.ok = true;
     return c;
 }
