@@ -1,5 +1,4 @@
 #include "shell/runtime/serial_port.h"
-#include "shell/runtime/fd_wait.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -14,7 +13,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
@@ -304,7 +305,16 @@ int com_in_q_len(int port) {
 
 bool com_wait_input(int port, double max_seconds) {
     Port* p = open_port(port);
-    return p && detail::wait_readable(p->fd, max_seconds);
+    if (!p) return false;
+    pollfd pfd{p->fd, POLLIN, 0};
+    const double s = std::max(0.0, max_seconds);
+    const timespec t{static_cast<time_t>(s), static_cast<long>((s - std::floor(s)) * 1e9)};
+    int n;
+    while ((n = ::ppoll(&pfd, 1, &t, nullptr)) < 0 && errno == EINTR) {
+    }
+    // Readable with nothing to read is a hang-up, which the read notifier paces.
+    int waiting = 0;
+    return n > 0 && ::ioctl(p->fd, FIONREAD, &waiting) == 0 && waiting > 0;
 }
 
 int com_out_q_len(int port) {

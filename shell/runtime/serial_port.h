@@ -59,8 +59,8 @@ int com_write(int port, const void* bytes, int count); // bytes written, or a ne
 int com_read(int port, void* buffer, int count);       // bytes read (0: nothing waiting), or negative
 int com_in_q_len(int port);                            // bytes waiting to be read, or negative
 int com_out_q_len(int port);                           // bytes not yet sent, or negative
-// Waits up to max_seconds until bytes are waiting to be read (or the line hung up),
-// without dispatching any event. For waits too short for anyone to notice.
+// Waits up to max_seconds until bytes are waiting to be read, without dispatching any
+// event; true when there are. For waits too short for anyone to notice.
 bool com_wait_input(int port, double max_seconds);
 // Overrun, framing, break and parity conditions counted by the driver (TIOCGICOUNT) since
 // the previous query of this port; 0 where the driver keeps no counters (pseudo-terminals).

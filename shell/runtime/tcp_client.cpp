@@ -1,5 +1,4 @@
 #include "shell/runtime/tcp_client.h"
-#include "shell/runtime/fd_wait.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

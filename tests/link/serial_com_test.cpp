@@ -306,13 +306,16 @@ TEST_P(LinkTest, HeaderOf1016BytesIsWaitedFor) {
     EXPECT_EQ(exchange(8, 0, {}, nullptr, 0, nullptr), LINK_RECEIVE_TIMEOUT);
 }
 
-TEST_P(LinkTest, PeerClosingMidFrameTimesOut) {
-    // Half a reply, then the peer goes (TCP: closes the connection; pty: the master closes).
+TEST_P(LinkTest, PeerClosingMidFrameTimesOutWithoutSpinning) {
+    // Half a reply, then the peer goes (TCP: closes the connection; pty: the master closes,
+    // and the descriptor stays readable with nothing to read).
     const Bytes frame = make_frame(8, 0x00FC, counting_words(36));
     Action a = split(Bytes(frame.begin(), frame.begin() + 30), 15, 50);
     a.close_after = true;
     peer->script.push_back(a);
+    const double cpu = cpu_seconds();
     EXPECT_EQ(exchange(8, 0x00FC, {}, nullptr, 0, nullptr), LINK_RECEIVE_TIMEOUT);
+    EXPECT_LT(cpu_seconds() - cpu, 1.0);
 }
 
 TEST_P(LinkTest, StopPressedDuringTheTransactionIsReturnedWithDataIn) {
