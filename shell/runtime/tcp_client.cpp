@@ -269,8 +269,9 @@ bool tcp_wait_input(unsigned handle, double max_seconds) {
         // One blocking receive with a time limit: the reply is taken the moment it comes,
         // with one system call instead of a poll and a read.
         if (max_seconds != c->receive_timeout) {
-            const double s = std::max(max_seconds, 1e-6);
-            timeval t{static_cast<time_t>(s), static_cast<suseconds_t>((s - std::floor(s)) * 1e6)};
+            // At least a microsecond: a time limit of zero would mean none.
+            const auto us = std::max<long long>(1, std::llround(max_seconds * 1e6));
+            timeval t{static_cast<time_t>(us / 1000000), static_cast<suseconds_t>(us % 1000000)};
             setsockopt(c->fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
             c->receive_timeout = max_seconds;
         }

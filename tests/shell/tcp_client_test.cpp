@@ -61,8 +61,11 @@ class TcpWait : public ::testing::Test {
 };
 
 TEST_F(TcpWait, NothingComingTimesOutWithoutTheHandler) {
-    EXPECT_FALSE(wait(0.005));
-    EXPECT_EQ(sink_.calls, 0);
+    // Zero and sub-microsecond limits too: a socket time limit of zero would wait forever.
+    for (double limit : {0.005, 0.0, 1e-9}) {
+        EXPECT_FALSE(wait(limit)) << limit;
+        EXPECT_EQ(sink_.calls, 0) << limit;
+    }
 }
 
 TEST_F(TcpWait, BytesReachTheHandlerAtOnceEvenInParts) {
