@@ -82,7 +82,7 @@ struct ControlState {
     QTimer* timer = nullptr;
     bool timer_on = false;
     bool updating = false; // set while the program writes into the widget
-    bool auto_size = false;
+    bool auto_size = false; // texts created at run time take the size of their text
     bool refresh_pending = false; // readout or strip chart waiting for the next refresh
 };
 
