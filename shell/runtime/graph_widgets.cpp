@@ -434,13 +434,17 @@ void strip_append(int panel, int control, const double* values, int count) {
     int points = count / s->traces;
     int keep = s->points_per_screen;
     int first = std::max(0, points - keep); // older points would scroll out at once
+    const int incoming = points - first;
     for (int t = 0; t < s->traces; ++t) {
         std::vector<double>& d = s->data[t];
         if (d.capacity() < static_cast<size_t>(keep) + 1) d.reserve(std::max(keep, 1024) + 1);
-        int incoming = points - first;
-        int drop = static_cast<int>(d.size()) + incoming - keep;
-        if (drop > 0) d.erase(d.begin(), d.begin() + std::min(drop, static_cast<int>(d.size())));
-        for (int p = first; p < points; ++p) d.push_back(values[p * s->traces + t]);
+        // Older points that still fit stay in front of the incoming ones.
+        const int old_kept = std::clamp(keep - incoming, 0, static_cast<int>(d.size()));
+        d.erase(d.begin(), d.end() - old_kept);
+        d.resize(static_cast<size_t>(old_kept + incoming));
+        double* out = d.data() + old_kept;
+        const double* in = values + static_cast<std::ptrdiff_t>(first) * s->traces + t;
+        for (int p = 0; p < incoming; ++p) out[p] = in[static_cast<std::ptrdiff_t>(p) * s->traces];
     }
     strip_schedule_replot(*control_state(panel, control));
 }
