@@ -109,17 +109,19 @@ void load_panels() {
     for (int b : {CBTN_GO, CBTN_STOP, CBTN_VIDEO}) rt::set_dimmed(mpanel, b, false);
 }
 
+// The median of some durations in seconds, in microseconds (0 for none).
+double median_us(std::vector<double> seconds) {
+    if (seconds.empty()) return 0;
+    std::nth_element(seconds.begin(), seconds.begin() + static_cast<long>(seconds.size() / 2), seconds.end());
+    return 1e6 * seconds[seconds.size() / 2];
+}
+
 struct Figures {
     WindowRates rates;
     long redraws = 0, paints = 0, allocations = 0;
     double redraw_seconds = 0, paint_seconds = 0, cpu = 0;
     std::vector<double> turnarounds; // the program's own share of each round trip, seconds
-    double turnaround_us() const {
-        if (turnarounds.empty()) return 0;
-        std::vector<double> t = turnarounds;
-        std::nth_element(t.begin(), t.begin() + static_cast<long>(t.size() / 2), t.end());
-        return 1e6 * t[t.size() / 2];
-    }
+    double turnaround_us() const { return median_us(turnarounds); }
     std::string end_text;
 
     double per_second(long n) const {
@@ -191,6 +193,7 @@ constexpr double kStretch = 0.5; // the four ways take turns in stretches this l
 
 struct Column {
     WindowRates socket;
+    std::vector<double> socket_wake_ups; // the bare client's, seconds
     Figures exchange, shown, hidden;
     bool ok = false;
 };
@@ -211,7 +214,7 @@ Column measure(const std::string& sim_path, int baud, double seconds) {
             const int way = (turn + i) % kWays;
             if (way == 0) {
                 init_rs232(connect, 0, 0, -1); // the simulator serves one client at a time
-                if (!bare_round_trips(sim.port(), kStretch, c.socket)) return c;
+                if (!bare_round_trips(sim.port(), kStretch, c.socket, c.socket_wake_ups)) return c;
                 continue;
             }
             if (!connect.connected && init_tcp(connect, sim.port(), "127.0.0.1", 1) != 1) return c;
@@ -414,6 +417,8 @@ int main(int argc, char** argv) {
     print_row("  of the wire limit", cols, [](const Column& c, int baud) {
         return baud > 0 ? shares(c.socket, wire_limit(baud), wire_limit(baud)) : std::string("-");
     });
+    print_row("  reply in the kernel to read, median", cols,
+              [](const Column& c, int) { return number(median_us(c.socket_wake_ups)) + " us"; });
     print_row("exchange_frame alone (no display)", cols,
               [](const Column& c, int) { return rates(c.exchange.rates); });
     print_row("  program's turnaround, median", cols,

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstring>
+#include <ctime>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -21,9 +23,31 @@ double now_s() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// One read; `age` gets the seconds since its bytes reached the kernel (the socket's
+// receive time stamp), or stays untouched without one.
+ssize_t read_stamped(int fd, uint8_t* buf, std::size_t size, double& age) {
+    iovec io{buf, size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    msghdr m{};
+    m.msg_iov = &io;
+    m.msg_iovlen = 1;
+    m.msg_control = control;
+    m.msg_controllen = sizeof control;
+    const ssize_t n = recvmsg(fd, &m, 0);
+    for (cmsghdr* c = n > 0 ? CMSG_FIRSTHDR(&m) : nullptr; c; c = CMSG_NXTHDR(&m, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
+        timespec stamp{}, now{};
+        std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+        clock_gettime(CLOCK_REALTIME, &now);
+        age = static_cast<double>(now.tv_sec - stamp.tv_sec) +
+              1e-9 * static_cast<double>(now.tv_nsec - stamp.tv_nsec);
+    }
+    return n;
+}
+
 } // namespace
 
-bool bare_round_trips(int port, double seconds, WindowRates& rates) {
+bool bare_round_trips(int port, double seconds, WindowRates& rates, std::vector<double>& wake_ups) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -35,6 +59,7 @@ bool bare_round_trips(int port, double seconds, WindowRates& rates) {
     }
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);
 
     uint8_t request[FRAME_HEADER_SIZE];
     const int request_size = build_frame(request, ORD_LIVE, LIVE_RUN, nullptr, 0);
@@ -58,13 +83,15 @@ bool bare_round_trips(int port, double seconds, WindowRates& rates) {
         rx.rx_count = 0;
         parser = FrameParser{};
         int parsed = PARSE_NEED_MORE;
+        double wake_up = -1;
         while (parsed == PARSE_NEED_MORE) {
-            const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+            const ssize_t n = read_stamped(fd, chunk, sizeof chunk, wake_up);
             if (n <= 0) break;
             frame_feed(rx, chunk, static_cast<int>(n));
             parsed = parse_frame(parser, rx);
         }
         if (parsed <= 0) break;
+        if (done >= 0 && wake_up >= 0 && wake_ups.size() < 1000000) wake_ups.push_back(wake_up);
         ++done;
     }
     if (done >= 0) rates.finish(now_s(), static_cast<uint64_t>(done));

@@ -5,5 +5,7 @@
 #include "bench/bench_support.h"
 
 // Round trips for `seconds` against 127.0.0.1:port, after a few unmeasured ones; false
-// when it cannot connect or the link fails.
-bool bare_round_trips(int port, double seconds, WindowRates& rates);
+// when it cannot connect or the link fails. `wake_ups` gets, for each round trip, the
+// seconds from the reply's last bytes reaching the kernel to the read returning them: what
+// waking a reader costs on this machine, which every client here pays.
+bool bare_round_trips(int port, double seconds, WindowRates& rates, std::vector<double>& wake_ups);

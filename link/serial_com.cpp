@@ -56,6 +56,17 @@ struct ActiveTransaction {
     ActiveTransaction& operator=(const ActiveTransaction&) = delete;
 };
 
+void (*deferred_work)(void*) = nullptr;
+void* deferred_context = nullptr;
+
+// Whatever way a transaction ends, deferred work does not stay behind.
+struct RunDeferredWorkOnReturn {
+    RunDeferredWorkOnReturn() = default;
+    ~RunDeferredWorkOnReturn() { run_deferred_work(); }
+    RunDeferredWorkOnReturn(const RunDeferredWorkOnReturn&) = delete;
+    RunDeferredWorkOnReturn& operator=(const RunDeferredWorkOnReturn&) = delete;
+};
+
 void close_all_serial() {
     // Every port the program may have opened, down to slot 0 (a device path); closing a
     // port that is not open is harmless.
@@ -144,6 +155,18 @@ bool capacity_ok(const uint16_t* reply_words, int reply_max, const int* reply_co
 }
 
 } // namespace
+
+void defer_until_request_out(void (*work)(void*), void* context) {
+    run_deferred_work();
+    deferred_work = work;
+    deferred_context = context;
+}
+
+void run_deferred_work() {
+    void (*work)(void*) = deferred_work;
+    deferred_work = nullptr; // the work may defer more
+    if (work) work(deferred_context);
+}
 
 std::string port_label(const Connect& c, int port) {
     if (c.device[0] != '\0') return c.device;
@@ -386,6 +409,7 @@ int test_buttons(int* panel, int* control, int* event) {
 
 int exchange_frame(Connect& c, int order, int value, const uint16_t* request_words, int request_count,
                    uint16_t* reply_words, int reply_max, int* reply_count, int reply_capacity) {
+    const RunDeferredWorkOnReturn deferred_work_runs;
     // 1. Early returns change nothing.
     if (exch_active == 1) return LINK_BUSY;
     if (c.connected < 1) return LINK_NO_CONNECTION;
@@ -416,6 +440,7 @@ int exchange_frame(Connect& c, int order, int value, const uint16_t* request_wor
         note_request_out();
         const int written = rt::com_write(port, exch.rx_buf, size);
         const int error = rt::return_rs232_err();
+        run_deferred_work();
         if (written < 0 || error < 0) {
             const std::string label = port_label(c, port);
             const int code = written < 0 ? written : error;
@@ -466,6 +491,7 @@ int exchange_frame(Connect& c, int order, int value, const uint16_t* request_wor
         rt::tcp_discard_input(c.tcp_handle);
         note_request_out();
         const int written = rt::tcp_write(c.tcp_handle, exch.rx_buf, size, TCP_WRITE_TIMEOUT_MS);
+        run_deferred_work();
         if (written < 0) {
             put_text(c.status_text, rt::tcp_error_text(written));
             c.connected = 0;
@@ -523,6 +549,7 @@ int exchange_frame(Connect& c, int order, int value, const uint16_t* request_wor
 
 int receive_frame(Connect& c, void (*tick)(), double tick_interval, uint16_t* reply_words, int reply_max,
                   int* reply_count, int reply_capacity) {
+    run_deferred_work();
     if (exch_active == 1) return LINK_BUSY;
     if (c.connected < 1) return LINK_NO_CONNECTION;
     if (reply_max < 0 || reply_max > FRAME_MAX_WORDS || (reply_max > 0 && reply_words == nullptr) ||

@@ -67,6 +67,14 @@ extern void (*connection_changed_hook)(Connect& c, int protocol_error);
 // The benchmarks measure with it.
 extern void (*turnaround_hook)(double seconds);
 
+// Work that may wait until the next request is on its way (the run loop's display of the
+// frame it has just taken): it then runs while the reply travels, instead of between a
+// reply and the next request. Deferring again first runs what was pending. The work runs
+// once: right after exchange_frame has written its request, when a transaction ends
+// without writing one, when receive_frame starts, or when run_deferred_work is called.
+void defer_until_request_out(void (*work)(void* context), void* context);
+void run_deferred_work();
+
 // ---- link result codes ----------------------------------------------------------------------
 enum LinkResult : int {
     LINK_OK = 0,

@@ -33,6 +33,12 @@ int after_request(int result) {
     return 0;
 }
 
+// The display of a polled frame waits until the next poll's request is on its way.
+void show_polled_frame(void* rate) {
+    update_DATA(rawdata, traces);
+    static_cast<LoopRate*>(rate)->frame_shown(rt::timer_seconds());
+}
+
 void run_loop() {
     prep_for_stripchart();
     // The recorder resets its state here, and starts recording for TAB5's CMDB_STARTREC.
@@ -52,8 +58,9 @@ void run_loop() {
         case LINK_VIDEO_B:
         case LINK_VIDEO_AB:
             ++npoints;
-            update_DATA(rawdata, traces);
-            rate.frame_shown(rt::timer_seconds());
+            // rawdata keeps this frame until the next poll returns, and the display of
+            // it runs while that poll's reply travels (or when the loop ends).
+            defer_until_request_out(show_polled_frame, &rate);
             // The recorder's timed storing follows each frame here.
             run = 1;
             break;
@@ -81,10 +88,12 @@ void run_loop() {
         // The window is closing: no further poll, whatever the last transaction took from
         // the queue.
         if (run > 0 && rt::quit_requested()) {
+            run_deferred_work(); // the last frame is shown before the status says so
             show_error("Stopped.");
             run = 0;
         }
     }
+    run_deferred_work();
     // The recorder's buttons return to idle here.
     loop_buttons_idle();
 }

@@ -108,6 +108,36 @@ TEST_P(LinkTest, LiveFrameOf36Words) {
     EXPECT_EQ(0, std::memcmp(data_out, peer->requests[0].data(), 7));
 }
 
+struct DeferredWorkSeen {
+    int runs = 0;
+    int exch_active = -1;
+    int order_out = -1;
+};
+void note_deferred_work(void* seen) {
+    auto* s = static_cast<DeferredWorkSeen*>(seen);
+    ++s->runs;
+    s->exch_active = exch_active;
+    s->order_out = frame_order(data_out);
+}
+
+TEST_P(LinkTest, DeferredWorkRunsOnceWhileTheNextRequestIsOut) {
+    peer->script.push_back(reply(make_frame(8, 0x00FC, counting_words(36))));
+    peer->script.push_back(reply(make_frame(104, 1)));
+    uint16_t buf[36];
+    int count = 0;
+    DeferredWorkSeen first, second;
+    defer_until_request_out(note_deferred_work, &first);
+    defer_until_request_out(note_deferred_work, &second); // runs the pending one first
+    EXPECT_EQ(first.runs, 1);
+    EXPECT_EQ(second.runs, 0);
+    EXPECT_EQ(exchange(8, 0x00FC, {}, buf, 36, &count), 0);
+    EXPECT_EQ(second.runs, 1);
+    EXPECT_EQ(second.exch_active, 1) << "runs inside the transaction";
+    EXPECT_EQ(second.order_out, 8) << "after the new request was built and written";
+    EXPECT_EQ(exchange(104, 1, {}, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(second.runs, 1) << "runs once";
+}
+
 TEST_P(LinkTest, RequestPayloadGoesOutLittleEndian) {
     peer->script.push_back(reply(make_frame(184, 0x1300, counting_words(256))));
     uint16_t buf[256];
@@ -456,6 +486,11 @@ TEST_F(LinkRecord, EarlyReturns) {
     EXPECT_EQ(exchange_frame(connect, 8, 0, nullptr, 0, nullptr, 0, nullptr), LINK_CALL_ERROR);
     EXPECT_EQ(exch_active, 0);
     EXPECT_EQ(g_hook_calls, 0);
+    // Work deferred to the next request does not stay behind when none goes out.
+    DeferredWorkSeen seen;
+    defer_until_request_out(note_deferred_work, &seen);
+    EXPECT_EQ(exchange_frame(connect, 8, 0, nullptr, 0, nullptr, 0, nullptr), LINK_CALL_ERROR);
+    EXPECT_EQ(seen.runs, 1);
 }
 
 TEST_F(LinkRecord, SerialTransmitErrorNamesTheOldPortAndLosesTheLink) {
