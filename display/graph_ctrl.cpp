@@ -71,8 +71,11 @@ void show_history(const LiveFrame& frame, const Traces& t) {
     const StcRange range = stc_append(stc_data, frame, para_pc, t);
     rt::set_y_range(graph1, STRIPCHART, range.lower, range.upper);
     rt::strip_set_points_per_screen(graph1, STRIPCHART, stc_points_per_screen(t.x_span));
-    // The whole history every time: with 129 points per screen it fills the chart; the
-    // chart itself keeps only the newest points and redraws at most at the screen's rate.
+    // The whole history every time: the chart keeps only the newest points and redraws at
+    // most at the screen's rate. It is emptied first: on a 129-point screen the previous
+    // frame's newest point would otherwise stay in front of the 128 rows, a stale value
+    // at the left edge.
+    rt::strip_clear(graph1, STRIPCHART);
     rt::strip_append(graph1, STRIPCHART, &stc_data[0][0], STC_ROWS * STC_COLS);
 }
 

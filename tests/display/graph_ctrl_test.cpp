@@ -144,7 +144,16 @@ TEST_F(LiveDisplay, UpdateDataAppendsTheFrameToHistoryAndChart) {
     EXPECT_EQ(newest(STC_VALUE + 1), 103.0);
     EXPECT_EQ(newest(STC_CHANNEL_COLS + STC_VALUE + 1), 204.0);
     EXPECT_EQ(newest(STC_CHANNEL_COLS + STC_RESULT + 1), -0.5);
-    EXPECT_EQ(rt::strip_trace_data(graph1, STRIPCHART, 1).size(), 129u) << "FULL shows 129 points";
+    // FULL (129 points per screen) shows exactly the 128 rows of the history, oldest first:
+    // no point of the previous frame stays in front of them.
+    LiveFrame g = f;
+    g.chan[0].val = 999;
+    update_DATA(g, traces);
+    const std::vector<double> value_a = rt::strip_trace_data(graph1, STRIPCHART, STC_VALUE + 1);
+    ASSERT_EQ(value_a.size(), static_cast<std::size_t>(STC_ROWS));
+    for (int row = 0; row < STC_ROWS; ++row) EXPECT_EQ(value_a[row], stc_data[row][STC_VALUE]) << row;
+    EXPECT_EQ(value_a[STC_ROWS - 1], 999.0);
+    EXPECT_EQ(value_a[STC_ROWS - 2], 103.0);
 
     operate(graph1, RING_POPUP_XSCALE, XSCALE_FAST);
     update_DATA(f, traces);
