@@ -5,12 +5,11 @@
 
 #include "link/frame.h"
 #include "link/orders.h"
+#include "sim/stamped_read.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
-#include <cstring>
-#include <ctime>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -21,28 +20,6 @@ namespace {
 double now_s() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-// One read; `age` gets the seconds since its bytes reached the kernel (the socket's
-// receive time stamp), or stays untouched without one.
-ssize_t read_stamped(int fd, uint8_t* buf, std::size_t size, double& age) {
-    iovec io{buf, size};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
-    msghdr m{};
-    m.msg_iov = &io;
-    m.msg_iovlen = 1;
-    m.msg_control = control;
-    m.msg_controllen = sizeof control;
-    const ssize_t n = recvmsg(fd, &m, 0);
-    for (cmsghdr* c = n > 0 ? CMSG_FIRSTHDR(&m) : nullptr; c; c = CMSG_NXTHDR(&m, c)) {
-        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
-        timespec stamp{}, now{};
-        std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
-        clock_gettime(CLOCK_REALTIME, &now);
-        age = static_cast<double>(now.tv_sec - stamp.tv_sec) +
-              1e-9 * static_cast<double>(now.tv_nsec - stamp.tv_nsec);
-    }
-    return n;
 }
 
 } // namespace
@@ -85,7 +62,9 @@ bool bare_round_trips(int port, double seconds, WindowRates& rates, std::vector<
         int parsed = PARSE_NEED_MORE;
         double wake_up = -1;
         while (parsed == PARSE_NEED_MORE) {
-            const ssize_t n = read_stamped(fd, chunk, sizeof chunk, wake_up);
+            int64_t age_ns = -1;
+            const ssize_t n = read_with_age(fd, chunk, sizeof chunk, age_ns);
+            if (age_ns >= 0) wake_up = 1e-9 * static_cast<double>(age_ns);
             if (n <= 0) break;
             frame_feed(rx, chunk, static_cast<int>(n));
             parsed = parse_frame(parser, rx);

@@ -1,5 +1,7 @@
 #include "sim/sim_server.h"
 
+#include "sim/stamped_read.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -37,12 +39,6 @@ constexpr std::size_t kAutosendBacklog = 64 * 1024; // no more autosend frames b
 // a timed wake-up comes late by tens of microseconds, a visible share of a fast line's
 // frame time.
 constexpr int64_t kOnTimeUs = 150;
-
-int64_t realtime_us() {
-    timespec t{};
-    clock_gettime(CLOCK_REALTIME, &t);
-    return int64_t{t.tv_sec} * 1000000 + t.tv_nsec / 1000;
-}
 
 } // namespace
 
@@ -172,22 +168,9 @@ void SimServer::read_input(int64_t now) {
     ssize_t n;
     int64_t sent_at = now; // when the PC sent the bytes, as far as known
     if (cfg_.transport == Transport::Tcp) {
-        iovec io{buf, sizeof buf};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
-        msghdr m{};
-        m.msg_iov = &io;
-        m.msg_iovlen = 1;
-        m.msg_control = control;
-        m.msg_controllen = sizeof control;
-        n = recvmsg(client_fd_, &m, 0);
-        for (cmsghdr* c = n > 0 ? CMSG_FIRSTHDR(&m) : nullptr; c; c = CMSG_NXTHDR(&m, c)) {
-            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
-            timespec stamp{};
-            std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
-            const int64_t steady = now_us();
-            const int64_t age = realtime_us() - (int64_t{stamp.tv_sec} * 1000000 + stamp.tv_nsec / 1000);
-            if (age >= 0 && age < 1000000) sent_at = std::min(now, steady - age);
-        }
+        int64_t age_ns = -1;
+        n = read_with_age(client_fd_, buf, sizeof buf, age_ns);
+        if (age_ns >= 0 && age_ns < 1000000000) sent_at = std::min(now, now_us() - age_ns / 1000);
     } else {
         n = read(client_fd_, buf, sizeof buf);
     }
