@@ -93,6 +93,7 @@ void run_loop() {
             run = 0;
         }
     }
+    // The deferred display points at this loop's `rate`: nothing of it may outlive the loop.
     run_deferred_work();
     // The recorder's buttons return to idle here.
     loop_buttons_idle();
