@@ -10,8 +10,8 @@
 
 #include "bench/bench_support.h"
 #include "resources/userif.h"
-#include "shell/panel_handles.h"
-#include "shell/runtime/runtime.h"
+#include "resources/panel_handles.h"
+#include "runtime/runtime.h"
 
 #include <QApplication>
 #include <QProcess>

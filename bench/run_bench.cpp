@@ -16,10 +16,10 @@
 #include "parameters/para_record.h"
 #include "resources/resource_table.h"
 #include "resources/userif.h"
-#include "shell/panel_handles.h"
+#include "resources/panel_handles.h"
 #include "shell/panel_select.h"
 #include "shell/run_control.h"
-#include "shell/runtime/runtime.h"
+#include "runtime/runtime.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -5,7 +5,7 @@
 // Exit code: 0 all checks passed, 1 a check failed, 2 a script error.
 
 #include "console/script_runner.h"
-#include "shell/runtime/runtime.h"
+#include "runtime/runtime.h"
 #include "shell/startup.h"
 
 #include <QApplication>

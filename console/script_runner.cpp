@@ -1,6 +1,6 @@
 #include "console/script_runner.h"
 
-#include "shell/panel_handles.h"
+#include "resources/panel_handles.h"
 
 #include <QCoreApplication>
 #include <QTimer>

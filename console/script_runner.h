@@ -6,7 +6,7 @@
 // because the next command is already scheduled when the event is delivered.
 
 #include "console/script_line.h"
-#include "shell/runtime/runtime.h"
+#include "runtime/runtime.h"
 
 #include <deque>
 #include <string>

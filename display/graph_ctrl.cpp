@@ -2,8 +2,8 @@
 
 #include "parameters/para_record.h"
 #include "resources/userif.h"
-#include "shell/panel_handles.h"
-#include "shell/runtime/runtime.h"
+#include "resources/panel_handles.h"
+#include "runtime/runtime.h"
 
 int npoints = 0;
 uint64_t live_frame_count = 0;

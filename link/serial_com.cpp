@@ -2,10 +2,10 @@
 #include "link/serial_com.h"
 
 #include "resources/userif.h"
-#include "shell/panel_handles.h"
-#include "shell/runtime/runtime.h"
-#include "shell/runtime/serial_port.h"
-#include "shell/runtime/tcp_client.h"
+#include "resources/panel_handles.h"
+#include "runtime/runtime.h"
+#include "runtime/serial_port.h"
+#include "runtime/tcp_client.h"
 
 #include <algorithm>
 #include <cstdio>

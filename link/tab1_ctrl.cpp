@@ -3,9 +3,9 @@
 #include "link/identification.h"
 #include "link/orders.h"
 #include "resources/userif.h"
-#include "shell/panel_handles.h"
-#include "shell/runtime/runtime.h"
-#include "shell/status_line.h"
+#include "resources/panel_handles.h"
+#include "runtime/runtime.h"
+#include "resources/status_line.h"
 
 #include <algorithm>
 #include <charconv>

@@ -4,7 +4,7 @@
 // Internal to resources/.
 
 #include "resources/userif.h"
-#include "shell/runtime/resource.h"
+#include "runtime/resource.h"
 
 #include <string>
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include "shell/startup.h"
 
-#include "shell/runtime/runtime.h"
+#include "runtime/runtime.h"
 
 #include <QApplication>
 

@@ -2,8 +2,8 @@
 
 #include "display/graph_ctrl.h"
 #include "resources/userif.h"
-#include "shell/panel_handles.h"
-#include "shell/runtime/runtime.h"
+#include "resources/panel_handles.h"
+#include "runtime/runtime.h"
 
 namespace {
 

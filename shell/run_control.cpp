@@ -3,9 +3,9 @@
 #include "link/orders.h"
 #include "link/serial_com.h"
 #include "resources/userif.h"
-#include "shell/loop_requests.h"
-#include "shell/panel_handles.h"
-#include "shell/runtime/runtime.h"
+#include "display/loop_requests.h"
+#include "resources/panel_handles.h"
+#include "runtime/runtime.h"
 
 #include <cstdio>
 

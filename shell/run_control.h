@@ -4,11 +4,11 @@
 // deliver to it between two polls, and the STOP button that ends it.
 //
 // The loop state (run), the status texts (str_data, rec_data), switch_status and prog_bar
-// are shared with the other modules through shell/status_line.h; npoints lives with
+// are shared with the other modules through resources/status_line.h; npoints lives with
 // update_DATA (display/graph_ctrl.h).
 
 #include "display/graph_ctrl.h"
-#include "shell/status_line.h"
+#include "resources/status_line.h"
 
 // CBTN_GO on MPANEL and CMDB_STARTREC on TAB5: a commit runs the loop until a stop request
 // or an error, unless a transaction is already in progress (then the press reaches that

@@ -4,11 +4,11 @@
 #include "link/tab1_ctrl.h"
 #include "resources/resource_table.h"
 #include "resources/userif.h"
-#include "shell/panel_handles.h"
+#include "resources/panel_handles.h"
 #include "shell/panel_select.h"
 #include "shell/run_control.h"
-#include "shell/runtime/runtime.h"
-#include "shell/runtime/serial_port.h"
+#include "runtime/runtime.h"
+#include "runtime/serial_port.h"
 #include "shell/version.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "shell/version.h"
 
-#include "shell/runtime/runtime.h"
+#include "runtime/runtime.h"
 
 char pc_version_str[32] = "R-OPT-MOD7 Rudaz E4.05";
 

@@ -2,7 +2,7 @@
 // The program's identity: the version text behind every window title, the settings file
 // name and the recorder header, and the style of the header text on the main windows.
 
-#include "shell/runtime/resource.h"
+#include "runtime/resource.h"
 
 extern char pc_version_str[32];
 

@@ -4,8 +4,8 @@
 
 #include "parameters/para_record.h"
 #include "resources/userif.h"
-#include "shell/panel_handles.h"
-#include "shell/runtime/runtime.h"
+#include "resources/panel_handles.h"
+#include "runtime/runtime.h"
 #include "tests/display/live_panels.h"
 
 #include <gtest/gtest.h>

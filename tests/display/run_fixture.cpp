@@ -2,8 +2,8 @@
 
 #include "display/graph_ctrl.h"
 #include "resources/userif.h"
-#include "shell/panel_handles.h"
-#include "shell/runtime/runtime.h"
+#include "resources/panel_handles.h"
+#include "runtime/runtime.h"
 
 Driver::Driver(double limit_s) : limit_s_(limit_s) {
     QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });

@@ -1,9 +1,9 @@
 // The status line: result codes to texts, the activity indicator and the rate window.
-#include "shell/status_line.h"
+#include "resources/status_line.h"
 
 #include "resources/userif.h"
-#include "shell/panel_handles.h"
-#include "shell/runtime/runtime.h"
+#include "resources/panel_handles.h"
+#include "runtime/runtime.h"
 #include "tests/display/live_panels.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "access/lock_state.h"
 #include "link/orders.h"
 #include "parameters/para_record.h"
-#include "shell/runtime/runtime.h"
+#include "runtime/runtime.h"
 #include "tests/link/link_peer.h"
 
 #include <gtest/gtest.h>

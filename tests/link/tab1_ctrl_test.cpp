@@ -7,8 +7,8 @@
 #include "link/orders.h"
 #include "resources/resource_table.h"
 #include "resources/userif.h"
-#include "shell/panel_handles.h"
-#include "shell/runtime/runtime.h"
+#include "resources/panel_handles.h"
+#include "runtime/runtime.h"
 #include "tests/link/link_peer.h"
 
 #include <gtest/gtest.h>

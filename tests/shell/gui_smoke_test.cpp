@@ -2,8 +2,8 @@
 // main window with the connection panel, and a close request ends with 0.
 
 #include "resources/userif.h"
-#include "shell/panel_handles.h"
-#include "shell/runtime/runtime.h"
+#include "resources/panel_handles.h"
+#include "runtime/runtime.h"
 #include "shell/startup.h"
 
 #include <QTemporaryDir>

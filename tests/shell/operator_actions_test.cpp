@@ -1,8 +1,8 @@
 // Every operator action on every control of every panel, without a control unit: the
 // program must survive all of them and still shut down normally.
 
-#include "shell/panel_handles.h"
-#include "shell/runtime/runtime.h"
+#include "resources/panel_handles.h"
+#include "runtime/runtime.h"
 #include "shell/startup.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // GoogleTest entry for tests that need Qt: an application on the offscreen platform.
 
-#include "shell/runtime/runtime.h"
+#include "runtime/runtime.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

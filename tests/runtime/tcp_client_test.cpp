@@ -1,7 +1,7 @@
 // The TCP client's short wait on the link alone (tcp_wait_input): bytes it takes reach the
 // data-ready handler at once, also when the handler takes them in parts, and are dropped
 // like any other when the handler takes none.
-#include "shell/runtime/tcp_client.h"
+#include "runtime/tcp_client.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "shell/runtime/runtime.h"
-#include "shell/runtime/runtime_internal.h"
+#include "runtime/runtime.h"
+#include "runtime/runtime_internal.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

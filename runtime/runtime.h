@@ -10,7 +10,7 @@
 //
 // Everything here runs on the one user-interface thread.
 
-#include "shell/runtime/resource.h"
+#include "runtime/resource.h"
 
 #include <functional>
 #include <string>

@@ -2,7 +2,7 @@
 // State behind panel and control handles. The state is the truth; widgets show it and
 // report operator actions back through dispatch_event().
 
-#include "shell/runtime/runtime.h"
+#include "runtime/runtime.h"
 
 #include <QPointer>
 #include <QWidget>

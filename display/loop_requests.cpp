@@ -1,8 +1,8 @@
-#include "shell/loop_requests.h"
+#include "display/loop_requests.h"
 
 #include "link/orders.h"
 #include "link/serial_com.h"
-#include "shell/status_line.h"
+#include "resources/status_line.h"
 
 #include <cstdio>
 

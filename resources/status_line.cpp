@@ -1,8 +1,8 @@
-#include "shell/status_line.h"
+#include "resources/status_line.h"
 
 #include "resources/userif.h"
-#include "shell/panel_handles.h"
-#include "shell/runtime/runtime.h"
+#include "resources/panel_handles.h"
+#include "runtime/runtime.h"
 
 #include <charconv>
 #include <cstdio>

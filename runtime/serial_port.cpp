@@ -1,4 +1,4 @@
-#include "shell/runtime/serial_port.h"
+#include "runtime/serial_port.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

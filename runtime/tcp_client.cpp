@@ -1,4 +1,4 @@
-#include "shell/runtime/tcp_client.h"
+#include "runtime/tcp_client.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

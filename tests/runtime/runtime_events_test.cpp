@@ -1,7 +1,7 @@
 // The runtime's event rules: which commits reach the user-event queue, in which order,
 // programmer events, dispatching from inside a callback, timers, pop-ups.
 
-#include "shell/runtime/runtime.h"
+#include "runtime/runtime.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>

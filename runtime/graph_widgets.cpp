@@ -1,6 +1,6 @@
 // Graphs, strip charts and the canvas, on QCustomPlot and QPixmap.
 
-#include "shell/runtime/runtime_internal.h"
+#include "runtime/runtime_internal.h"
 
 #include <QLabel>
 #include <QMouseEvent>

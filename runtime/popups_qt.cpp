@@ -1,6 +1,6 @@
 // Pop-ups shown as Qt dialogs.
 
-#include "shell/runtime/runtime.h"
+#include "runtime/runtime.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,7 +1,7 @@
 // One Qt widget class per control kind. Widgets report operator actions through
 // dispatch_event(); the program writes through refresh_widget()/refresh_appearance().
 
-#include "shell/runtime/runtime_internal.h"
+#include "runtime/runtime_internal.h"
 
 #include <QApplication>
 #include <QCheckBox>
