@@ -34,6 +34,7 @@ const char* sim_usage() {
            "  --split             replies in small pieces\n"
            "  --delay-ms N        delay before each reply\n"
            "  --unknown-order N   answer order N with order 0\n"
+           "  --drop-order N      never answer order N\n"
            "  --close-after N     drop the connection after N replies\n";
 }
 
@@ -95,6 +96,9 @@ std::string parse_sim_args(int argc, const char* const* argv, SimConfig& cfg) {
         } else if (opt == "--unknown-order") {
             if (!number(0, 255, n)) return "--unknown-order needs an order number 0..255";
             cfg.unknown_order = static_cast<int>(n);
+        } else if (opt == "--drop-order") {
+            if (!number(0, 255, n)) return "--drop-order needs an order number 0..255";
+            cfg.drop_order = static_cast<int>(n);
         } else if (opt == "--close-after") {
             if (!number(0, 1000000000, n)) return "--close-after needs a number";
             cfg.close_after = static_cast<int>(n);

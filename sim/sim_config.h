@@ -24,6 +24,7 @@ struct SimConfig {
     bool split = false;     // replies written in small pieces with short pauses
     int delay_ms = 0;       // delay before each reply
     int unknown_order = -1; // this order is answered with order 0
+    int drop_order = -1;    // requests of this order are lost (no reply)
     int close_after = 0;    // the connection is dropped after N replies
 
     // The transport.

@@ -367,8 +367,9 @@ void SimUnit::emit(const Reply& reply, const ReplySink& sink) {
 void SimUnit::answer(const uint8_t* frame, const ReplySink& sink) {
     ++requests_;
     if (cfg_.drop_every > 0 && requests_ % static_cast<uint64_t>(cfg_.drop_every) == 0) return;
-    autosend_ = false;
     const uint8_t order = frame_order(frame);
+    if (cfg_.drop_order >= 0 && order == cfg_.drop_order) return;
+    autosend_ = false;
     const int count = frame_length(frame) / 2;
     for (int i = 0; i < count; ++i) request_words_[i] = get_u16le(frame + FRAME_HEADER_SIZE + 2 * i);
     if (cfg_.unknown_order >= 0 && order == cfg_.unknown_order) {

@@ -449,6 +449,17 @@ TEST_F(SimUnitTest, FaultsDropCorruptRenameAndClose) {
     EXPECT_GT(r[0].result, 0);
 }
 
+TEST_F(SimUnitTest, ADroppedOrderIsNeverAnsweredAndChangesNothing) {
+    SimConfig cfg;
+    cfg.drop_order = ORD_LOAD_EEPROM;
+    make(cfg);
+    auto send = [&](uint8_t order) { return parse_all(unit_->handle_bytes(make_frame(order, 0))); };
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(send(ORD_LOAD_EEPROM).empty());
+    const auto r = send(ORD_STORE_EEPROM);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].order, ORD_STORE_EEPROM);
+}
+
 TEST_F(SimUnitTest, NoiseNeverFormsAFrameStart) {
     SimConfig cfg;
     cfg.noise = true;
