@@ -1,10 +1,11 @@
 #include "shell/run_control.h"
 
+#include "display/loop_requests.h"
 #include "link/orders.h"
 #include "link/serial_com.h"
-#include "resources/userif.h"
-#include "display/loop_requests.h"
+#include "parameters/para_transfer.h"
 #include "resources/panel_handles.h"
+#include "resources/userif.h"
 #include "runtime/runtime.h"
 
 #include <cstdio>
@@ -66,7 +67,13 @@ void run_loop() {
             break;
         case LINK_REQ_SEND:
         case LINK_REQ_GET:
-            // The parameter transfer is carried out here; until then the loop goes on.
+            // Whatever the transfer's outcome, its text stays and the loop goes on.
+            if (result == LINK_REQ_SEND)
+                parameter_send_to_target();
+            else
+                parameter_get_from_target();
+            show_status(str_data);
+            rate.restart(rt::timer_seconds());
             run = 1;
             break;
         case LINK_REQ_MANUALREC:

@@ -4,6 +4,8 @@
 #include "display/osci1_ctrl.h"
 #include "display/video_loop.h"
 #include "link/tab1_ctrl.h"
+#include "parameters/para_hwfile.h"
+#include "parameters/para_transfer.h"
 #include "resources/panel_handles.h"
 #include "resources/resource_table.h"
 #include "resources/userif.h"
@@ -31,6 +33,8 @@ void register_callbacks() {
     register_video_callbacks();
     register_run_control_callbacks();
     register_tab1_callbacks(pc_version_str);
+    register_para_transfer_callbacks();
+    register_para_hwfile_callbacks(pc_version_str);
 }
 
 std::string window_title(const char* suffix) {
