@@ -5,6 +5,7 @@
 
 #include "link/orders.h"
 #include "link/serial_com.h"
+#include "parameters/gui_update.h"
 #include "parameters/para_file.h"
 #include "parameters/para_file_popup.h"
 #include "parameters/para_hwfile.h"
@@ -162,9 +163,24 @@ class Transfer : public ::testing::Test {
 // A set that differs from the factory set and stays inside the unit's limits.
 ParaRecord edited_set() {
     ParaRecord r = record_of(sim::para_defaults());
-    r.power[0] = record_of(sim::para_lower_limits()).power[0];
-    r.chan[1].trig1 = record_of(sim::para_upper_limits()).chan[1].trig1;
+    const ParaRecord lower = record_of(sim::para_lower_limits());
+    r.power[0] = static_cast<int16_t>(r.power[0] > lower.power[0] ? r.power[0] - 1 : r.power[0] + 1);
+    r.chan[1].trig2 = static_cast<int16_t>(r.chan[1].trig2 > lower.chan[1].trig2 ? r.chan[1].trig2 - 1
+                                                                                 : r.chan[1].trig2 + 1);
     return r;
+}
+
+// The operator's edit: the set is shown on the panels, which SEND takes it from.
+void edit(const ParaRecord& r) {
+    para_pc = r;
+    update_PARA(para_pc);
+}
+
+// What GET leaves in para_pc for the set it read: that set as the panels show it.
+bool shows(const ParaRecord& read) {
+    ParaRecord shown = read;
+    update_PARA(shown);
+    return same(para_pc, shown);
 }
 
 } // namespace
@@ -173,34 +189,36 @@ TEST_F(Transfer, SendAndGetKeepRamAndEepromApart) {
     Unit unit;
     connect_to(unit);
     const ParaRecord factory = record_of(sim::para_defaults());
-    const ParaRecord edited = edited_set();
-    ASSERT_FALSE(same(factory, edited));
 
     target(RBTN_MEMRAM);
-    para_pc = edited;
+    edit(edited_set());
     press(mpanel, CBTN_SEND);
     EXPECT_EQ(status_text(), "Sending data ... Done. ");
+    const ParaRecord sent = para_pc; // as taken from the panels
+    ASSERT_FALSE(same(sent, factory));
 
     target(RBTN_MEMEEPROM);
     press(mpanel, CBTN_GET); // the EEPROM still holds the factory set, and now RAM does too
     EXPECT_EQ(status_text(), "Load from ROM ... Done. Reading data ... Done. ");
-    EXPECT_TRUE(same(para_pc, factory));
     EXPECT_TRUE(same(para_rd, factory));
+    EXPECT_TRUE(shows(factory));
 
-    para_pc = edited;
+    edit(sent);
     press(mpanel, CBTN_SEND);
     EXPECT_EQ(status_text(), "Sending data ... Done.  Store to ROM ... Done. ");
+    EXPECT_TRUE(same(para_pc, sent));
 
     target(RBTN_MEMRAM);
-    para_pc = ParaRecord{};
+    para_rd = ParaRecord{};
     press(mpanel, CBTN_GET);
     EXPECT_EQ(status_text(), "Reading data ... Done. ");
-    EXPECT_TRUE(same(para_pc, edited));
+    EXPECT_TRUE(same(para_rd, sent));
+    EXPECT_TRUE(shows(sent));
 
     target(RBTN_MEMEEPROM);
-    para_pc = ParaRecord{};
+    para_rd = ParaRecord{};
     press(mpanel, CBTN_GET);
-    EXPECT_TRUE(same(para_pc, edited)); // stored in the EEPROM by the second SEND
+    EXPECT_TRUE(same(para_rd, sent)); // stored in the EEPROM by the second SEND
 
     EXPECT_EQ(unit.orders(),
               (std::vector<int>{ORD_WRITE_PARA, ORD_LOAD_EEPROM, ORD_READ_PARA, ORD_WRITE_PARA,
@@ -214,7 +232,7 @@ TEST_F(Transfer, AFailingStepEndsTheSequenceWithItsMessage) {
         Unit unit([](sim::SimConfig& c) { c.drop_order = ORD_WRITE_PARA; });
         connect_to(unit);
         target(RBTN_MEMEEPROM);
-        para_pc = edited_set();
+        edit(edited_set());
         press(mpanel, CBTN_SEND);
         EXPECT_EQ(status_text(), "Timeout while receiving.");
         EXPECT_EQ(unit.orders(), (std::vector<int>{ORD_WRITE_PARA})); // no store after a failed send
@@ -260,11 +278,12 @@ TEST_F(Transfer, PlausibilityErrorsFailTheTransferAndGetDiscardsTheSet) {
     EXPECT_EQ(status_text(), "2 plausibility check errors!");
     EXPECT_TRUE(same(para_pc, before));
 
-    // Sent to the EEPROM, an implausible set fails at the send and is not stored.
+    // Sent to the EEPROM, an implausible set fails at the send and is not stored. (Trigger 2
+    // is on no panel: the panels carry it through unchanged.)
     target(RBTN_MEMEEPROM);
     ParaRecord bad = before;
-    bad.power[1] = static_cast<int16_t>(record_of(sim::para_upper_limits()).power[1] + 1);
-    para_pc = bad;
+    bad.chan[1].trig2 = static_cast<int16_t>(record_of(sim::para_upper_limits()).chan[1].trig2 + 1);
+    edit(bad);
     press(mpanel, CBTN_SEND);
     EXPECT_EQ(status_text(), "1 plausibility check errors!");
     EXPECT_EQ(unit.orders(), (std::vector<int>{ORD_READ_PARA, ORD_WRITE_PARA}));
@@ -281,10 +300,11 @@ TEST_F(Transfer, FilesSavedAndLoaded) {
     fs::create_directories(file.parent_path());
     target(RBTN_MEMFILE);
     EXPECT_FALSE(rt::is_dimmed(mpanel, CBTN_SEND));
-    para_pc = edited_set();
+    edit(edited_set());
     popups.files = {file.string()};
     press(mpanel, CBTN_SEND);
     EXPECT_EQ(status_text(), "Sending data ... Done.");
+    const ParaRecord saved = para_pc;
     ASSERT_EQ(popups.requests.size(), 1u);
     EXPECT_EQ(popups.requests[0].title, "R-OPT-MOD7 Parameter File");
     EXPECT_EQ(popups.requests[0].pattern, "*.ini");
@@ -302,10 +322,11 @@ TEST_F(Transfer, FilesSavedAndLoaded) {
     EXPECT_EQ(status_text(), "Reading data ... Done.");
     // What the file keeps of the set (no reserved words, only the listed condition bits).
     IniDocument doc;
-    para_to_ini(doc, edited_set(), nullptr, nullptr);
+    para_to_ini(doc, saved, nullptr, nullptr);
     ParaRecord expected{};
     ASSERT_EQ(para_from_ini(doc, expected), 0);
-    EXPECT_TRUE(same(para_pc, expected));
+    EXPECT_TRUE(same(para_rd, expected));
+    EXPECT_TRUE(shows(expected));
 }
 
 TEST_F(Transfer, FileFailuresLeaveTheSetAndTheOldFileAlone) {
@@ -346,7 +367,7 @@ TEST_F(Transfer, FileFailuresLeaveTheSetAndTheOldFileAlone) {
     EXPECT_EQ(status_text(), "Reading data ... Done.");
     ParaRecord expected = before;
     expected.power[0] = 7;
-    EXPECT_TRUE(same(para_pc, expected));
+    EXPECT_TRUE(same(para_rd, expected));
 }
 
 TEST_F(Transfer, HardwareExportWritesIdentificationWordsAndTheUnitsSet) {
@@ -386,7 +407,8 @@ TEST_F(Transfer, SendAndGetWhileTheRunLoopPolls) {
     Unit unit;
     connect_to(unit);
     target(RBTN_MEMEEPROM);
-    para_pc = edited_set();
+    edit(edited_set());
+    ParaRecord sent{};
     std::vector<std::string> seen;
     uint64_t frames_at_send = 0;
     Driver driver;
@@ -399,7 +421,8 @@ TEST_F(Transfer, SendAndGetWhileTheRunLoopPolls) {
         .when([&] { return status_text().find("Store to ROM") != std::string::npos; },
               [&] {
                   seen.push_back(status_text());
-                  para_pc = ParaRecord{};
+                  sent = para_pc;
+                  para_rd = ParaRecord{};
                   press(mpanel, CBTN_GET);
               })
         .when([&] { return status_text().find("Load from ROM") != std::string::npos; },
@@ -411,7 +434,8 @@ TEST_F(Transfer, SendAndGetWhileTheRunLoopPolls) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], "Sending data ... Done.  Store to ROM ... Done. ");
     EXPECT_EQ(seen[1], "Load from ROM ... Done. Reading data ... Done. ");
-    EXPECT_TRUE(same(para_pc, edited_set()));
+    EXPECT_TRUE(same(para_rd, sent));
+    EXPECT_FALSE(same(sent, ParaRecord{}));
     const std::vector<int> orders = unit.orders();
     int stores = 0, loads = 0;
     for (int o : orders) {
