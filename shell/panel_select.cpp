@@ -1,6 +1,7 @@
 #include "shell/panel_select.h"
 
 #include "display/graph_ctrl.h"
+#include "parameters/gui_update.h"
 #include "resources/userif.h"
 #include "resources/panel_handles.h"
 #include "runtime/runtime.h"
@@ -60,6 +61,8 @@ void shutdown() {
         rt::fake_keystroke(rt::KEY_VIRTUAL);
         rt::process_system_events();
     }
+    // The settings file stores the set as the panels hold it.
+    acquire_PARA(para_pc, 3);
     rt::quit_user_interface(0);
 }
 

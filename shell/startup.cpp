@@ -2,6 +2,7 @@
 
 #include "display/graph_ctrl.h"
 #include "link/tab1_ctrl.h"
+#include "parameters/gui_update.h"
 #include "resources/resource_table.h"
 #include "resources/userif.h"
 #include "resources/panel_handles.h"
@@ -27,6 +28,7 @@ void register_callbacks() {
     register_display_callbacks();
     register_run_control_callbacks();
     register_tab1_callbacks(pc_version_str);
+    register_parameter_callbacks();
 }
 
 std::string window_title(const char* suffix) {
@@ -117,6 +119,7 @@ bool load_panels() {
 
     if (!load(tab12, mpanel, TAB12)) return false;
     rt::set_text(tab12, STRG_IDENTIFIER, "PASSWORD");
+    fill_condition_rings();
     for (int c : {STRG_PASSWORD_ENTER, STRG_PASSWORD_NEW, STRG_PASSWORD_CONFIRM})
         rt::make_password_field(tab12, c, '*', 20);
 
