@@ -1,6 +1,7 @@
 #include "display/tab6_ctrl.h"
 
 #include "display/graph_ctrl.h"
+#include "display/osci1_ctrl.h"
 #include "parameters/condition_rings.h"
 #include "parameters/para_record.h"
 #include "resources/panel_handles.h"
@@ -78,6 +79,7 @@ void show_osci_settings(para_record& record) {
         cond2string(p.cond_osc, nullptr, COND_KIND_EVENT_OUT, tab6, c.cond);
         set_oszi_mode(ch, p.osc_skip == 0 ? OSZI_OFF : static_cast<int>(rt::get_value(tab6, c.mode)));
     }
+    place_pretrigger_markers();
     osci_scale_follow_settings(record);
 }
 
