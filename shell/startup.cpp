@@ -1,6 +1,8 @@
 #include "shell/startup.h"
 
 #include "display/graph_ctrl.h"
+#include "help/tooltips.h"
+#include "help/user_help.h"
 #include "link/tab1_ctrl.h"
 #include "resources/resource_table.h"
 #include "resources/userif.h"
@@ -27,6 +29,8 @@ void register_callbacks() {
     register_display_callbacks();
     register_run_control_callbacks();
     register_tab1_callbacks(pc_version_str);
+    register_help_callbacks();
+    register_tooltip_callbacks();
 }
 
 std::string window_title(const char* suffix) {
