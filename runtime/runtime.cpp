@@ -457,8 +457,18 @@ void set_text(int panel, int control, std::string_view text) {
         return;
     } else {
         c->text.assign(text.data(), text.size()); // keeps its buffer: texts set every frame
-        if (c->max_length > 0 && static_cast<int>(c->text.size()) > c->max_length)
-            c->text.resize(c->max_length);
+        if (c->max_length > 0) {
+            // The limit counts characters, as the field does while typing: a multi-byte
+            // character is kept whole or not at all.
+            int chars = 0;
+            for (std::size_t i = 0; i < c->text.size(); ++i) {
+                if ((static_cast<unsigned char>(c->text[i]) & 0xC0) == 0x80) continue;
+                if (++chars > c->max_length) {
+                    c->text.resize(i);
+                    break;
+                }
+            }
+        }
     }
     refresh_widget(*c);
 }
