@@ -5,6 +5,8 @@
 #include "display/graph_ctrl.h"
 #include "display/osci1_ctrl.h"
 #include "display/video_loop.h"
+#include "help/tooltips.h"
+#include "help/user_help.h"
 #include "link/tab1_ctrl.h"
 #include "resources/panel_handles.h"
 #include "resources/resource_table.h"
@@ -35,6 +37,8 @@ void register_callbacks() {
     register_run_control_callbacks();
     register_tab1_callbacks(pc_version_str);
     register_tab12_callbacks();
+    register_help_callbacks();
+    register_tooltip_callbacks();
 }
 
 std::string window_title(const char* suffix) {
