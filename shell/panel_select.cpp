@@ -6,6 +6,7 @@
 #include "parameters/gui_update.h"
 #include "resources/userif.h"
 #include "resources/panel_handles.h"
+#include "shell/settings.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -63,8 +64,9 @@ void shutdown() {
         rt::fake_keystroke(rt::KEY_VIRTUAL);
         rt::process_system_events();
     }
-    // The settings file stores the set as the panels hold it.
+    // The settings file keeps the set as the panels hold it.
     acquire_PARA(para_pc, 3);
+    store_rivev_para(rivev_para_file);
     rt::quit_user_interface(0);
 }
 
