@@ -1,8 +1,12 @@
 #include "shell/panel_select.h"
 
+#include "access/lock_state.h"
+#include "access/tab12_ctrl.h"
 #include "display/graph_ctrl.h"
+#include "parameters/gui_update.h"
 #include "resources/userif.h"
 #include "resources/panel_handles.h"
+#include "shell/settings.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -60,6 +64,9 @@ void shutdown() {
         rt::fake_keystroke(rt::KEY_VIRTUAL);
         rt::process_system_events();
     }
+    // The settings file keeps the set as the panels hold it.
+    acquire_PARA(para_pc, 3);
+    store_rivev_para(rivev_para_file);
     rt::quit_user_interface(0);
 }
 
@@ -74,6 +81,10 @@ int CC_PANELSELECT(int panel, int control, int event, void*, int, int) {
         for (int b : {CBTN_HIDDEN1, CBTN_HIDDEN2, CBTN_HIDDEN3}) rt::set_visible(panel, b, false);
     if (control != CBTN_PASSWORD_UNLOCK) rt::set_color(panel, control, rt::Attr::Color, SELECTED);
     if (int shown = panel_of_button(control)) rt::display_panel(shown);
+    // The connection and password panels close the cover; every other panel shows it as
+    // the lock stands.
+    const bool closes = control == CBTN_CONNECT || control == CBTN_PASSWORD_UNLOCK;
+    password_protection(closes ? LOCK_LOCKED : password_lock_status);
 
     rt::set_visible(tab1, PWDC_PASSWORD, false);
     rt::set_visible(tab1, DECO4, false);

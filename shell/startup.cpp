@@ -1,9 +1,14 @@
 #include "shell/startup.h"
 
+#include "access/lock_state.h"
+#include "access/tab12_ctrl.h"
 #include "display/graph_ctrl.h"
 #include "display/osci1_ctrl.h"
 #include "display/video_loop.h"
+#include "help/tooltips.h"
+#include "help/user_help.h"
 #include "link/tab1_ctrl.h"
+#include "parameters/gui_update.h"
 #include "parameters/para_hwfile.h"
 #include "parameters/para_transfer.h"
 #include "resources/panel_handles.h"
@@ -13,16 +18,16 @@
 #include "runtime/serial_port.h"
 #include "shell/panel_select.h"
 #include "shell/run_control.h"
+#include "shell/settings.h"
 #include "shell/version.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-char rivev_para_file[260] = "";
 
 namespace {
 
@@ -33,6 +38,10 @@ void register_callbacks() {
     register_video_callbacks();
     register_run_control_callbacks();
     register_tab1_callbacks(pc_version_str);
+    register_parameter_callbacks();
+    register_tab12_callbacks();
+    register_help_callbacks();
+    register_tooltip_callbacks();
     register_para_transfer_callbacks();
     register_para_hwfile_callbacks(pc_version_str);
 }
@@ -82,8 +91,7 @@ bool load_panels() {
     }
     rt::ring_set_index(tab1, COMB_SELPORT, 0);
     rt::ring_clear(tab1, COMB_IPADDRESS);
-    rt::ring_insert(tab1, COMB_IPADDRESS, -1, "192.168.0.100", 0);
-    rt::ring_insert(tab1, COMB_IPADDRESS, -1, "192.168.0.101", 0);
+    for (const char* address : DEFAULT_ADDRESSES) rt::ring_insert(tab1, COMB_IPADDRESS, -1, address, 0);
     rt::ring_set_index(tab1, COMB_IPADDRESS, 0);
     rt::set_color(tab1, COMB_SELPORT, rt::Attr::Color, rt::rgb(224, 224, 224));
     rt::set_color(tab1, COMB_IPADDRESS, rt::Attr::Color, rt::rgb(224, 224, 224));
@@ -126,6 +134,7 @@ bool load_panels() {
 
     if (!load(tab12, mpanel, TAB12)) return false;
     rt::set_text(tab12, STRG_IDENTIFIER, "PASSWORD");
+    fill_condition_rings();
     for (int c : {STRG_PASSWORD_ENTER, STRG_PASSWORD_NEW, STRG_PASSWORD_CONFIRM})
         rt::make_password_field(tab12, c, '*', 20);
 
@@ -177,6 +186,8 @@ int rivev_main(const StartupOptions& options) {
     register_callbacks();
     rt::set_resource_table(&resource_table());
     if (!load_panels()) return -1;
+    password_lock_status = LOCK_LOCKED;
+    password_protection(LOCK_LOCKED);
 
     rt::display_panel(mpanel);
     rt::set_color(mpanel, CBTN_CONNECT, rt::Attr::Color, rt::rgb(192, 192, 192));
@@ -184,9 +195,14 @@ int rivev_main(const StartupOptions& options) {
     rt::display_panel(graph1);
     rt::set_timer_enabled(graph3, ANI_TIMER, false);
 
-    std::snprintf(rivev_para_file, sizeof rivev_para_file, "%s/%s.ini", options.program_dir.c_str(),
-                  pc_version_str);
+    choose_rivev_para_file(options.program_dir);
+    load_rivev_para(rivev_para_file);
+    // A connection given on the command line wins over the settings for this run.
 
+    if (options.connect) {
+        apply_connect_spec(*options.connect);
+        QTimer::singleShot(0, [] { rt::dispatch_event(tab1, CMDB_TRYCONNECT, rt::EVT_COMMIT); });
+    }
     if (options.before_loop) options.before_loop();
     rt::run_user_interface();
     discard_panels();

@@ -127,7 +127,20 @@ class Transfer : public ::testing::Test {
         std::signal(SIGPIPE, SIG_IGN);
         register_para_transfer_callbacks();
         register_para_hwfile_callbacks("R-OPT-MOD7 Rudaz E4.05");
+        register_parameter_callbacks();
         load_live_panels();
+        // The rest of the panels that show the record, as start-up loads them.
+        rt::ring_insert(tab2, RING_CHAN, 0, "1", 0);
+        rt::ring_insert(tab3, RING_CHAN, 0, "1", 1);
+        rt::ring_insert(tab3, RING_CHAN, 1, "2", 0);
+        rt::ring_insert(tab3, RING_CHAN, -1, "OFF", -1);
+        rt::ring_set_index(tab3, RING_CHAN, 1);
+        tab4 = rt::load_panel(mpanel, TAB4);
+        tab6 = rt::load_panel(mpanel, TAB6);
+        tab8 = rt::load_panel(mpanel, TAB8);
+        tab10 = rt::load_panel(mpanel, TAB10);
+        tab11 = rt::load_panel(mpanel, TAB11);
+        fill_condition_rings();
     }
     void SetUp() override {
         reset_live_display();
@@ -331,14 +344,14 @@ TEST_F(Transfer, FilesSavedAndLoaded) {
 
 TEST_F(Transfer, FileFailuresLeaveTheSetAndTheOldFileAlone) {
     target(RBTN_MEMFILE);
-    const ParaRecord before = edited_set();
-    para_pc = before;
-
+    edit(edited_set());
+    press(mpanel, CBTN_SEND); // cancelled; para_pc is what the panels hold
+    EXPECT_EQ(status_text(), "Error while saving file.");
+    const ParaRecord before = para_pc;
     press(mpanel, CBTN_GET); // cancelled
     EXPECT_EQ(status_text(), "Error while reading file.");
     EXPECT_TRUE(popups.messages.empty());
-    press(mpanel, CBTN_SEND); // cancelled
-    EXPECT_EQ(status_text(), "Error while saving file.");
+    EXPECT_TRUE(same(para_pc, before));
 
     const fs::path garbage = dir / "garbage.ini";
     std::ofstream(garbage, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
