@@ -85,7 +85,18 @@ class ControlEvents : public QObject {
         }
         case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(e);
-            return dispatch_event(panel_, control_, EVT_KEYPRESS, k->key(), 0) != 0;
+            if (dispatch_event(panel_, control_, EVT_KEYPRESS, k->key(), 0) != 0) return true;
+            // Return and Enter operate a focused button as Space does (Qt does that only
+            // in dialogs). Tab, Shift+Tab and the arrows go on to move the focus.
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !k->isAutoRepeat()) {
+                ControlState* c = control_state(panel_, control_);
+                auto* b = c && c->def.kind == Kind::Button ? qobject_cast<QPushButton*>(c->widget.data()) : nullptr;
+                if (b && b->isEnabled()) {
+                    b->click();
+                    return true;
+                }
+            }
+            return false;
         }
         default:
             return false;

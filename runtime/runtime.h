@@ -39,6 +39,15 @@ enum Event : int {
 };
 constexpr int KEY_LEAD_BYTE = 0x10000000; // set in eventData1 for the lead byte of a double-byte key
 constexpr int KEY_VIRTUAL = 0x1100;       // virtual key code used for simulated key presses
+// Key codes of the keys that operate a focused button (the values of Qt::Key).
+constexpr int KEY_SPACE = 0x20;
+constexpr int KEY_RETURN = 0x01000004;
+constexpr int KEY_ENTER = 0x01000005;
+// True for a key press that operates a button as a click does: Space, Return, Enter and
+// the simulated key press. Tab, Shift+Tab and the arrow keys only move the focus.
+constexpr bool key_operates_button(int key_code) {
+    return key_code == KEY_SPACE || key_code == KEY_RETURN || key_code == KEY_ENTER || key_code == KEY_VIRTUAL;
+}
 
 using Callback = int (*)(int panel, int control, int event, void* data, int eventData1, int eventData2);
 

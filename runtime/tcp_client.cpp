@@ -30,6 +30,8 @@ struct Connection {
     std::unique_ptr<QSocketNotifier> notifier;
     bool closed = false;     // the server closed the connection, or it broke
     bool in_handler = false; // a data-ready event is being handled: reads never wait
+    bool watching = true;    // the owner wants data-ready events (tcp_watch_input)
+    bool held = false;       // the handler had no room: the bytes wait until it is watched again
     int reads = 0;           // successful reads, to see whether a handler took the waiting bytes
     // Bytes a short wait took from the socket (tcp_wait_input) that no read has taken yet.
     char early[4096];
@@ -73,19 +75,27 @@ void post_event(unsigned handle, int event) {
     });
 }
 
+// The socket is watched only while the owner wants its bytes and the handler has room for
+// them; otherwise they wait in the kernel and wake no one.
+void update_notifier(Connection& c) {
+    if (c.notifier) c.notifier->setEnabled(!c.closed && c.watching && !c.held);
+}
+
 void mark_closed(unsigned handle, Connection& c) {
     if (c.closed) return;
     c.closed = true;
-    if (c.notifier) c.notifier->setEnabled(false);
+    update_notifier(c);
     post_event(handle, TCP_DISCONNECT);
 }
 
-// Reads and drops whatever is waiting; the count, or -1 when the connection ended.
+// Reads and drops what is waiting, at most DRAIN_LIMIT bytes: a peer that never stops
+// sending cannot keep the caller here. The count, or -1 when the connection ended.
+constexpr int DRAIN_LIMIT = 64 * 1024;
 int drain(unsigned handle, Connection& c) {
     char scratch[4096];
     int dropped = c.early_to - c.early_from;
     c.early_from = c.early_to = 0;
-    for (;;) {
+    while (dropped < DRAIN_LIMIT) {
         const ssize_t n = recv(c.fd, scratch, sizeof scratch, MSG_DONTWAIT);
         if (n > 0) {
             dropped += static_cast<int>(n);
@@ -96,13 +106,15 @@ int drain(unsigned handle, Connection& c) {
             mark_closed(handle, c);
             return -1;
         }
-        return dropped;
+        break;
     }
+    return dropped;
 }
 
-// Bytes are waiting: the handler reads what it can take. What it does not take is
-// dropped, as a full receiver would lose it; otherwise the waiting bytes would wake the
-// event loop again and again.
+// Bytes are waiting: the handler reads what it can take. When it takes nothing (its
+// buffer is full), the bytes stay where they are and the socket is no longer watched, so
+// they neither wake the event loop again and again nor get lost; tcp_watch_input offers
+// them again once the owner has made room.
 void on_readable(unsigned handle) {
     Connection* c = find(handle);
     if (!c || c->closed) return;
@@ -116,7 +128,10 @@ void on_readable(unsigned handle) {
         // Bytes taken early by tcp_wait_input wake no one: offer them while the handler
         // takes some, as the event loop would for bytes still in the socket.
     } while (c && !c->closed && c->reads != reads_before && c->early_to > c->early_from);
-    if (c && !c->closed && c->reads == reads_before) drain(handle, *c);
+    if (c && !c->closed && c->reads == reads_before) {
+        c->held = true;
+        update_notifier(*c);
+    }
 }
 
 int connect_error(int err) {
@@ -291,6 +306,21 @@ bool tcp_wait_input(unsigned handle, double max_seconds) {
     }
     on_readable(handle);
     return true;
+}
+
+void tcp_watch_input(unsigned handle, bool watch) {
+    Connection* c = find(handle);
+    if (!c || (c->watching == watch && !c->held)) return;
+    const bool offer_early = watch && c->early_to > c->early_from;
+    c->watching = watch;
+    c->held = false;
+    update_notifier(*c);
+    // Bytes already taken from the socket wake no notifier: offer them from the event loop.
+    if (offer_early)
+        QTimer::singleShot(0, qApp, [handle] {
+            Connection* x = find(handle);
+            if (x && x->watching && !x->held && x->early_to > x->early_from) on_readable(handle);
+        });
 }
 
 int tcp_disconnect(unsigned handle) {

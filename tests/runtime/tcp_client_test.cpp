@@ -1,7 +1,9 @@
 // The TCP client's short wait on the link alone (tcp_wait_input): bytes it takes reach the
-// data-ready handler at once, also when the handler takes them in parts, and are dropped
-// like any other when the handler takes none.
+// data-ready handler at once, also when the handler takes them in parts, and wait (in
+// the client or in the kernel) while the handler has no room or nobody watches.
 #include "runtime/tcp_client.h"
+
+#include "runtime/runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -78,14 +80,41 @@ TEST_F(TcpWait, BytesReachTheHandlerAtOnceEvenInParts) {
     EXPECT_EQ(sink_.got, "0123456789");
 }
 
-TEST_F(TcpWait, BytesTheHandlerDoesNotTakeAreDropped) {
+TEST_F(TcpWait, BytesTheHandlerHasNoRoomForWaitUntilItIsWatchedAgain) {
     sink_.room_per_call = 0;
-    peer_sends("stale");
+    peer_sends("first");
     ASSERT_TRUE(wait(1.0));
+    EXPECT_EQ(sink_.got, "");
+    // Held: the bytes wake no one, and they are not lost.
+    rt::wait_for_events(0.02);
+    EXPECT_EQ(sink_.calls, 1);
     sink_.room_per_call = 100;
-    peer_sends("fresh");
-    ASSERT_TRUE(wait(1.0));
-    EXPECT_EQ(sink_.got, "fresh");
+    peer_sends("second");
+    rt::tcp_watch_input(static_cast<unsigned>(handle_), true);
+    for (int i = 0; i < 50 && sink_.got.size() < 11; ++i) rt::wait_for_events(0.02);
+    EXPECT_EQ(sink_.got, "firstsecond");
+}
+
+TEST_F(TcpWait, AnUnwatchedConnectionKeepsItsBytesInTheKernel) {
+    rt::tcp_watch_input(static_cast<unsigned>(handle_), false);
+    peer_sends("later");
+    rt::wait_for_events(0.05);
+    EXPECT_EQ(sink_.calls, 0);
+    rt::tcp_watch_input(static_cast<unsigned>(handle_), true);
+    for (int i = 0; i < 50 && sink_.got.empty(); ++i) rt::wait_for_events(0.02);
+    EXPECT_EQ(sink_.got, "later");
+}
+
+TEST_F(TcpWait, DiscardingInputDropsABoundedAmount) {
+    rt::tcp_watch_input(static_cast<unsigned>(handle_), false);
+    const std::string block(64 * 1024, 'x');
+    peer_sends(block);
+    peer_sends(block);
+    rt::wait_for_events(0.05);
+    const int dropped = rt::tcp_discard_input(static_cast<unsigned>(handle_));
+    EXPECT_GT(dropped, 0);
+    EXPECT_LE(dropped, 64 * 1024 + 4096);
+    EXPECT_GT(rt::tcp_discard_input(static_cast<unsigned>(handle_)), 0); // the rest is still there
 }
 
 TEST_F(TcpWait, PeerClosingEndsTheConnection) {
