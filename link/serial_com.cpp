@@ -1,8 +1,8 @@
 // The sensor link's transactions and transports.
 #include "link/serial_com.h"
 
-#include "resources/userif.h"
 #include "resources/panel_handles.h"
+#include "resources/userif.h"
 #include "runtime/runtime.h"
 #include "runtime/serial_port.h"
 #include "runtime/tcp_client.h"
@@ -345,7 +345,13 @@ int init_tcp(Connect& c, int port, const char* host, int action) {
     }
     rt::tcp_disconnect(c.tcp_handle);
     const std::string host_text = host ? host : "";
+    // The connect serves the event loop while the name is looked up and the server
+    // answers: meanwhile the link counts as busy, so no callback starts a transaction or
+    // a second connect under it.
+    const int32_t was_active = exch_active;
+    exch_active = 1;
     const int handle = rt::tcp_connect(host_text, port, TCP_CONNECT_TIMEOUT_MS, tcp_callback, &exch);
+    exch_active = was_active;
     forget_unit(c);
     if (handle > 0) {
         rt::tcp_watch_input(static_cast<unsigned>(handle), false); // watched by the transactions

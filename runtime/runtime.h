@@ -46,7 +46,8 @@ constexpr int KEY_ENTER = 0x01000005;
 // True for a key press that operates a button as a click does: Space, Return, Enter and
 // the simulated key press. Tab, Shift+Tab and the arrow keys only move the focus.
 constexpr bool key_operates_button(int key_code) {
-    return key_code == KEY_SPACE || key_code == KEY_RETURN || key_code == KEY_ENTER || key_code == KEY_VIRTUAL;
+    return key_code == KEY_SPACE || key_code == KEY_RETURN || key_code == KEY_ENTER ||
+           key_code == KEY_VIRTUAL;
 }
 
 using Callback = int (*)(int panel, int control, int event, void* data, int eventData1, int eventData2);
@@ -154,6 +155,9 @@ std::string get_tooltip(int panel, int control);
 void set_dimmed(int panel, int control, bool dimmed);
 void set_visible(int panel, int control, bool visible);
 bool is_dimmed(int panel, int control);
+// A numeric readout shows its whole value (in smaller type where it is wide), or "###" when
+// even that does not fit. True when it shows the whole value (and for other controls).
+bool readout_shows_in_full(int panel, int control);
 bool is_visible(int panel, int control);
 
 // Creates a static text at (top, left); returns its new control id.
@@ -209,7 +213,7 @@ int plot_line(int panel, int control, double x1, double y1, double x2, double y2
               LineStyle line = LineStyle::Solid);
 int plot_text(int panel, int control, double x, double y, std::string_view text, Color color);
 void delete_plot(int panel, int control, int handle); // handle -1 deletes every item
-int plot_count(int panel, int control); // graphs: items; strip charts: traces
+int plot_count(int panel, int control);               // graphs: items; strip charts: traces
 // What a plot item holds, for tests and the automation console: item `index` (1-based, in
 // drawing order) of a graph, or trace `index` of a strip chart. A trace or line gives its
 // colour and points; a text its colour, its text and the point it stands at.

@@ -1,5 +1,7 @@
 #include "runtime/tcp_client.h"
 
+#include "runtime/runtime.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -11,6 +13,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -156,9 +160,14 @@ int connect_address(const addrinfo& a, int64_t deadline) {
             close(fd);
             return code;
         }
-        if (!wait_for(fd, POLLOUT, static_cast<int>(std::max<int64_t>(0, deadline - now_ms())))) {
-            close(fd);
-            return TCP_ERR_TIMEOUT;
+        // A host that does not answer takes the whole budget: the event loop is served
+        // meanwhile.
+        while (!wait_for(fd, POLLOUT, static_cast<int>(std::clamp<int64_t>(deadline - now_ms(), 0, 10)))) {
+            if (now_ms() >= deadline) {
+                close(fd);
+                return TCP_ERR_TIMEOUT;
+            }
+            wait_for_events(0.0);
         }
         int err = 0;
         socklen_t len = sizeof err;
@@ -172,15 +181,72 @@ int connect_address(const addrinfo& a, int64_t deadline) {
 
 } // namespace
 
-int tcp_connect(const std::string& host, int port, int timeout_ms, TcpCallback handler, void* handler_data) {
-    if (host.empty() || port < 1 || port > 65535) return TCP_ERR_BAD_ARGUMENT;
+namespace {
+
+NameResolver& resolver() {
+    static NameResolver r = ::getaddrinfo;
+    return r;
+}
+
+// A name lookup on a thread of its own, so that a resolver that does not answer holds no
+// one up: the caller waits only within its time budget, serving the event loop, and
+// leaves the lookup behind when the budget is spent (it frees its own result then).
+struct Lookup {
+    std::mutex m;
+    bool done = false, abandoned = false;
+    int rc = EAI_AGAIN;
+    addrinfo* result = nullptr;
+};
+
+int resolve(const std::string& host, const std::string& service, int64_t deadline, addrinfo** found) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found)
-        return TCP_ERR_HOST_NOT_FOUND;
+    // An address needs no lookup.
+    hints.ai_flags = AI_NUMERICHOST;
+    if (::getaddrinfo(host.c_str(), service.c_str(), &hints, found) == 0) return 0;
+    hints.ai_flags = 0;
+    auto lookup = std::make_shared<Lookup>();
+    std::thread([lookup, host, service, hints, r = resolver()] {
+        addrinfo* result = nullptr;
+        const int rc = r(host.c_str(), service.c_str(), &hints, &result);
+        const std::lock_guard<std::mutex> lock(lookup->m);
+        if (lookup->abandoned) {
+            if (rc == 0 && result) freeaddrinfo(result);
+            return;
+        }
+        lookup->rc = rc;
+        lookup->result = result;
+        lookup->done = true;
+    }).detach();
+    for (;;) {
+        {
+            const std::lock_guard<std::mutex> lock(lookup->m);
+            if (lookup->done) {
+                *found = lookup->result;
+                return lookup->rc == 0 && lookup->result ? 0 : TCP_ERR_HOST_NOT_FOUND;
+            }
+            if (now_ms() >= deadline) {
+                lookup->abandoned = true;
+                return TCP_ERR_TIMEOUT;
+            }
+        }
+        wait_for_events(std::min<int64_t>(10, deadline - now_ms()) / 1000.0);
+    }
+}
+
+} // namespace
+
+void set_name_resolver(NameResolver r) {
+    resolver() = r ? r : ::getaddrinfo;
+}
+
+int tcp_connect(const std::string& host, int port, int timeout_ms, TcpCallback handler, void* handler_data) {
+    if (host.empty() || port < 1 || port > 65535) return TCP_ERR_BAD_ARGUMENT;
+    // One budget for the lookup and the connect.
     const int64_t deadline = now_ms() + timeout_ms;
+    addrinfo* found = nullptr;
+    if (const int rc = resolve(host, std::to_string(port), deadline, &found); rc != 0) return rc;
     int fd = TCP_ERR_CONNECT_FAILED;
     for (addrinfo* a = found; a && fd < 0 && now_ms() <= deadline; a = a->ai_next)
         fd = connect_address(*a, deadline);

@@ -12,6 +12,8 @@
 
 #include <string>
 
+struct addrinfo;
+
 namespace rt {
 
 enum TcpEvent : int { TCP_DATAREADY = 1, TCP_CONNECT = 2, TCP_DISCONNECT = 3 };
@@ -30,7 +32,8 @@ enum TcpError : int {
 
 using TcpCallback = int (*)(unsigned handle, int event, int error, void* data);
 
-// Blocks until connected or timeout_ms passed. Returns a handle > 0 or a negative error.
+// Returns when connected or when timeout_ms passed, the host name's lookup included; the
+// event loop is served meanwhile. Returns a handle > 0 or a negative error.
 int tcp_connect(const std::string& host, int port, int timeout_ms, TcpCallback handler, void* handler_data);
 // Queues the bytes and waits up to timeout_ms until they are handed to the system.
 // Returns count, or a negative error.
@@ -53,5 +56,10 @@ void tcp_watch_input(unsigned handle, bool watch);
 int tcp_disconnect(unsigned handle); // 0, or TCP_ERR_INVALID_HANDLE (harmless)
 bool tcp_is_connected(unsigned handle);
 std::string tcp_error_text(int code);
+
+// The name lookup tcp_connect uses (getaddrinfo); tests put in one that does not answer.
+// Null restores getaddrinfo.
+using NameResolver = int (*)(const char* host, const char* service, const addrinfo* hints, addrinfo** result);
+void set_name_resolver(NameResolver resolver);
 
 } // namespace rt

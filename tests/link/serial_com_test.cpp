@@ -2,8 +2,8 @@
 // against a scripted peer over TCP and over a pseudo-terminal.
 #include "link/serial_com.h"
 
-#include "resources/userif.h"
 #include "resources/panel_handles.h"
+#include "resources/userif.h"
 #include "runtime/runtime.h"
 #include "runtime/serial_port.h"
 #include "runtime/tcp_client.h"
@@ -296,7 +296,8 @@ TEST_P(LinkTest, JunkOfAnyLengthBeforeAReplyIsSkipped) {
         std::size_t junk;
         int order, words;
     };
-    for (const Case c : {Case{600, 184, 256}, Case{1100, 7, 14}, Case{5000, 8, 36}, Case{1024 - 8, 184, 256}}) {
+    for (const Case c :
+         {Case{600, 184, 256}, Case{1100, 7, 14}, Case{5000, 8, 36}, Case{1024 - 8, 184, 256}}) {
         SCOPED_TRACE(c.junk);
         Bytes stream = junk(c.junk);
         const auto words = counting_words(c.words);
@@ -569,6 +570,18 @@ TEST_F(LinkRecord, SerialTransmitErrorNamesTheDevicePath) {
     EXPECT_EQ(exchange_frame(connect, 8, 0, nullptr, 0, nullptr, 0, nullptr), LINK_SEND_ERROR);
     EXPECT_EQ(std::string(connect.status_text), "PORT: " + peer.device() + " IS NOT OPEN");
     EXPECT_STREQ(connect.device, "");
+}
+
+TEST_F(LinkRecord, SerialWriteToAVanishedDeviceReportsNoPort) {
+    // An unplugged adapter answers writes with ENODEV, ENXIO or EIO; a pseudo-terminal
+    // whose other side went away with EIO.
+    PtyPeer peer;
+    std::snprintf(connect.device, sizeof connect.device, "%s", peer.device().c_str());
+    ASSERT_EQ(init_rs232(connect, 1, 4, 1), 1);
+    peer.close_link();
+    EXPECT_EQ(exchange_frame(connect, 8, 0x00FC, nullptr, 0, nullptr, 0, nullptr), LINK_SEND_ERROR);
+    EXPECT_EQ(std::string(connect.status_text), "NO SERIAL PORT FOUND ON: " + peer.device());
+    EXPECT_EQ(connect.connected, 0);
 }
 
 TEST_F(LinkRecord, TcpTransmitErrorAfterTheServerLeft) {

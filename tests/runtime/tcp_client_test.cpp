@@ -5,7 +5,12 @@
 
 #include "runtime/runtime.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <netdb.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -122,6 +127,41 @@ TEST_F(TcpWait, PeerClosingEndsTheConnection) {
     peer_ = -1;
     EXPECT_FALSE(wait(1.0));
     EXPECT_FALSE(rt::tcp_is_connected(static_cast<unsigned>(handle_)));
+}
+
+// A resolver that does not answer until it is let go.
+std::mutex g_resolver_m;
+std::condition_variable g_resolver_cv;
+bool g_resolver_released = false;
+int g_resolver_calls = 0;
+int silent_resolver(const char*, const char*, const addrinfo*, addrinfo**) {
+    std::unique_lock<std::mutex> lock(g_resolver_m);
+    ++g_resolver_calls;
+    g_resolver_cv.wait(lock, [] { return g_resolver_released; });
+    return EAI_AGAIN;
+}
+
+TEST(TcpConnect, AResolverThatDoesNotAnswerTakesNoMoreThanTheBudgetAndTheWindowStaysAlive) {
+    rt::set_name_resolver(silent_resolver);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(5);
+    const double start = rt::timer_seconds();
+    EXPECT_EQ(rt::tcp_connect("unit.invalid", 10001, 300, nullptr, nullptr), rt::TCP_ERR_TIMEOUT);
+    const double took = rt::timer_seconds() - start;
+    {
+        const std::lock_guard<std::mutex> lock(g_resolver_m);
+        EXPECT_EQ(g_resolver_calls, 1);
+        EXPECT_FALSE(g_resolver_released); // the lookup still hangs: nobody waited for it
+        g_resolver_released = true;
+    }
+    g_resolver_cv.notify_all();
+    rt::set_name_resolver(nullptr);
+    EXPECT_GE(took, 0.29);
+    EXPECT_GE(ticks, 5); // the event loop was served while the lookup hung
+    // Addresses need no lookup at all.
+    EXPECT_EQ(rt::tcp_connect("127.0.0.1", 1, 300, nullptr, nullptr), rt::TCP_ERR_CONNECTION_REFUSED);
 }
 
 } // namespace
