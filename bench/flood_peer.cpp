@@ -28,7 +28,8 @@ void FloodPeer::start() {
     fd_ = accept(listener_, nullptr, nullptr);
     thread_ = std::thread([this] {
         unsigned char junk[4096];
-        for (unsigned i = 0; i < sizeof junk; ++i) junk[i] = static_cast<unsigned char>((i * 37u + 11u) % 251u);
+        for (unsigned i = 0; i < sizeof junk; ++i)
+            junk[i] = static_cast<unsigned char>((i * 37u + 11u) % 251u);
         for (unsigned char& b : junk)
             if (b == 0x55) b = 0x56;
         while (!stop_) {
