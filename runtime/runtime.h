@@ -49,6 +49,10 @@ constexpr bool key_operates_button(int key_code) {
     return key_code == KEY_SPACE || key_code == KEY_RETURN || key_code == KEY_ENTER ||
            key_code == KEY_VIRTUAL;
 }
+// Ctrl held with the key (a letter is its upper-case character code). Ctrl+S on a window
+// reaches the window's panel callback (control 0) as EVT_KEYPRESS with KEY_CTRL_S.
+constexpr int KEY_CONTROL = 0x04000000;
+constexpr int KEY_CTRL_S = KEY_CONTROL | 'S';
 
 using Callback = int (*)(int panel, int control, int event, void* data, int eventData1, int eventData2);
 
