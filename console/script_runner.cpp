@@ -129,6 +129,15 @@ ScriptRunner::Target ScriptRunner::target(const ScriptLine& line, size_t at, boo
     return t;
 }
 
+std::string ScriptRunner::attribute(const ScriptLine& line, const Target& t) {
+    if (line.words.size() <= 3) return t.control ? "value" : "visible";
+    if (line.words[3] == "plot") {
+        if (line.words.size() <= 4) script_error("plot needs an item number");
+        return "plot " + line.words[4];
+    }
+    return line.words[3];
+}
+
 std::string ScriptRunner::read_attr(const Target& t, const std::string& attr) {
     if (t.control == 0) {
         if (attr == "visible") return std::to_string(rt::get_panel_attr(t.panel, rt::PanelAttr::Visible));
@@ -179,6 +188,20 @@ std::string ScriptRunner::read_attr(const Target& t, const std::string& attr) {
             out += rt::ring_label(t.panel, t.control, i) + "=" +
                    (tv.empty() ? format_double(rt::ring_value(t.panel, t.control, i)) : tv);
         }
+        return out;
+    }
+    if (attr == "plots") return std::to_string(rt::plot_items(t.panel, t.control).size());
+    if (attr.rfind("plot ", 0) == 0) {
+        const std::vector<rt::PlotItemView> items = rt::plot_items(t.panel, t.control);
+        const int k = std::atoi(attr.c_str() + 5);
+        if (k < 1 || k > static_cast<int>(items.size()))
+            return "no plot " + attr.substr(5) + " (" + std::to_string(items.size()) + " items)";
+        const rt::PlotItemView& v = items[k - 1];
+        std::string out = rgb_text(v.color) + "|";
+        if (v.is_text)
+            return out + "\"" + v.text + "\"@" + format_double(v.x[0]) + ":" + format_double(v.y[0]);
+        for (size_t i = 0; i < v.x.size(); ++i)
+            out += (i ? " " : "") + format_double(v.x[i]) + ":" + format_double(v.y[i]);
         return out;
     }
     if (attr == "lines") {
@@ -283,7 +306,7 @@ bool ScriptRunner::execute(const ScriptLine& line) {
     }
     if (cmd == "get") {
         Target t = target(line, 1, false);
-        std::string attr = line.words.size() > 3 ? line.words[3] : (t.control ? "value" : "visible");
+        std::string attr = attribute(line, t);
         std::printf("%s %s %s = %s\n", t.panel_name.c_str(),
                     t.control_name.empty() ? "-" : t.control_name.c_str(), attr.c_str(),
                     escape_value(read_attr(t, attr)).c_str());
@@ -293,7 +316,7 @@ bool ScriptRunner::execute(const ScriptLine& line) {
     if (cmd == "expect" || cmd == "until") {
         Target t = target(line, 1, false);
         if (line.op.empty()) script_error(cmd + " needs == or ~");
-        std::string attr = line.words.size() > 3 ? line.words[3] : (t.control ? "value" : "visible");
+        std::string attr = attribute(line, t);
         std::string expected = line.rest;
         if (cmd == "until") {
             size_t sp = expected.find_last_of(' ');

@@ -258,12 +258,47 @@ int plot_line(int panel, int control, double x1, double y1, double x2, double y2
     schedule_replot(g->plot);
     return add_item(*g, PlotItem{nullptr, l});
 }
-int plot_text(int panel, int control, double x, double y, std::string_view text, Color color) {
+std::vector<PlotItemView> plot_items(int panel, int control) {
+    std::vector<PlotItemView> views;
+    GraphState* g = graph(panel, control);
+    if (!g) return views;
+    auto color_of = [](const QColor& q) { return Color{q.red(), q.green(), q.blue()}; };
+    for (const auto& [handle, it] : g->items) {
+        PlotItemView v;
+        if (auto* gr = qobject_cast<QCPGraph*>(it.plottable)) {
+            v.color = color_of(gr->pen().color());
+            for (auto p = gr->data()->constBegin(); p != gr->data()->constEnd(); ++p) {
+                v.x.push_back(p->key);
+                v.y.push_back(p->value);
+            }
+        } else if (auto* t = qobject_cast<QCPItemText*>(it.item)) {
+            v.color = color_of(t->color());
+            v.is_text = true;
+            v.text = t->text().toStdString();
+            v.x.push_back(t->position->coords().x());
+            v.y.push_back(t->position->coords().y());
+        } else if (auto* l = qobject_cast<QCPItemLine*>(it.item)) {
+            v.color = color_of(l->pen().color());
+            v.x = {l->start->coords().x(), l->end->coords().x()};
+            v.y = {l->start->coords().y(), l->end->coords().y()};
+        } else {
+            continue;
+        }
+        views.push_back(std::move(v));
+    }
+    return views;
+}
+
+int plot_text(int panel, int control, double x, double y, std::string_view text, Color color,
+              TextAnchor anchor) {
     GraphState* g = graph(panel, control);
     if (!g) return -1;
     auto* t = new QCPItemText(g->plot);
     t->position->setCoords(x, y);
-    t->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const bool right = anchor == TextAnchor::TopRight || anchor == TextAnchor::BottomRight;
+    const bool bottom = anchor == TextAnchor::BottomLeft || anchor == TextAnchor::BottomRight;
+    t->setPositionAlignment((right ? Qt::AlignRight : Qt::AlignLeft) |
+                            (bottom ? Qt::AlignBottom : Qt::AlignTop));
     t->setText(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
     t->setColor(qcolor(color));
     QFont f = t->font();
