@@ -2,6 +2,8 @@
 
 #include "display/graph_ctrl.h"
 #include "link/tab1_ctrl.h"
+#include "linearisation/anaout_ctrl.h"
+#include "linearisation/tab9_ctrl.h"
 #include "resources/resource_table.h"
 #include "resources/userif.h"
 #include "resources/panel_handles.h"
@@ -27,6 +29,8 @@ void register_callbacks() {
     register_display_callbacks();
     register_run_control_callbacks();
     register_tab1_callbacks(pc_version_str);
+    register_tab9_callbacks();
+    register_anaout_callbacks();
 }
 
 std::string window_title(const char* suffix) {
