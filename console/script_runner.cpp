@@ -44,6 +44,14 @@ std::string quoted(std::string_view s) {
     return "\"" + escape_value(std::string(s)) + "\"";
 }
 
+// The attribute words of get, expect and until: one word, or "plot K".
+std::string attribute(const ScriptLine& line) {
+    const bool control = line.words.size() > 2 && line.words[2] != "-";
+    if (line.words.size() <= 3) return control ? "value" : "visible";
+    if (line.words[3] == "plot" && line.words.size() > 4) return "plot " + line.words[4];
+    return line.words[3];
+}
+
 } // namespace
 
 // ---- pop-ups -----------------------------------------------------------------------------
@@ -129,15 +137,6 @@ ScriptRunner::Target ScriptRunner::target(const ScriptLine& line, size_t at, boo
     return t;
 }
 
-std::string ScriptRunner::attribute(const ScriptLine& line, const Target& t) {
-    if (line.words.size() <= 3) return t.control ? "value" : "visible";
-    if (line.words[3] == "plot") {
-        if (line.words.size() <= 4) script_error("plot needs an item number");
-        return "plot " + line.words[4];
-    }
-    return line.words[3];
-}
-
 std::string ScriptRunner::read_attr(const Target& t, const std::string& attr) {
     if (t.control == 0) {
         if (attr == "visible") return std::to_string(rt::get_panel_attr(t.panel, rt::PanelAttr::Visible));
@@ -190,18 +189,18 @@ std::string ScriptRunner::read_attr(const Target& t, const std::string& attr) {
         }
         return out;
     }
-    if (attr == "plots") return std::to_string(rt::plot_items(t.panel, t.control).size());
+    if (attr == "plots") return std::to_string(rt::plot_count(t.panel, t.control));
     if (attr.rfind("plot ", 0) == 0) {
-        const std::vector<rt::PlotItemView> items = rt::plot_items(t.panel, t.control);
-        const int k = std::atoi(attr.c_str() + 5);
-        if (k < 1 || k > static_cast<int>(items.size()))
-            return "no plot " + attr.substr(5) + " (" + std::to_string(items.size()) + " items)";
-        const rt::PlotItemView& v = items[k - 1];
-        std::string out = rgb_text(v.color) + "|";
-        if (v.is_text)
-            return out + "\"" + v.text + "\"@" + format_double(v.x[0]) + ":" + format_double(v.y[0]);
-        for (size_t i = 0; i < v.x.size(); ++i)
-            out += (i ? " " : "") + format_double(v.x[i]) + ":" + format_double(v.y[i]);
+        char* end = nullptr;
+        const long k = std::strtol(attr.c_str() + 5, &end, 10);
+        if (!end || *end != '\0' || k < 1) script_error("plot needs an item number from 1");
+        rt::PlotItemInfo item;
+        if (!rt::plot_item(t.panel, t.control, static_cast<int>(k), &item)) return "none";
+        std::string out = rgb_text(item.color) + "|";
+        if (item.is_text)
+            return out + quoted(item.text) + "@" + format_double(item.x[0]) + ":" + format_double(item.y[0]);
+        for (size_t i = 0; i < item.x.size(); ++i)
+            out += (i ? " " : "") + format_double(item.x[i]) + ":" + format_double(item.y[i]);
         return out;
     }
     if (attr == "lines") {
@@ -306,7 +305,7 @@ bool ScriptRunner::execute(const ScriptLine& line) {
     }
     if (cmd == "get") {
         Target t = target(line, 1, false);
-        std::string attr = attribute(line, t);
+        std::string attr = attribute(line);
         std::printf("%s %s %s = %s\n", t.panel_name.c_str(),
                     t.control_name.empty() ? "-" : t.control_name.c_str(), attr.c_str(),
                     escape_value(read_attr(t, attr)).c_str());
@@ -316,7 +315,7 @@ bool ScriptRunner::execute(const ScriptLine& line) {
     if (cmd == "expect" || cmd == "until") {
         Target t = target(line, 1, false);
         if (line.op.empty()) script_error(cmd + " needs == or ~");
-        std::string attr = attribute(line, t);
+        std::string attr = attribute(line);
         std::string expected = line.rest;
         if (cmd == "until") {
             size_t sp = expected.find_last_of(' ');

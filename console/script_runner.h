@@ -44,8 +44,6 @@ class ScriptRunner {
     [[noreturn]] void script_error(const std::string& what);
     Target target(const ScriptLine& line, size_t at, bool control_required);
     std::string read_attr(const Target& t, const std::string& attr);
-    // The attribute a get, expect or until names ("plot K" takes two words).
-    std::string attribute(const ScriptLine& line, const Target& t);
     bool compare(const std::string& value, const std::string& op, const std::string& expected);
     bool operable(const Target& t, const char* command);
     void finish();

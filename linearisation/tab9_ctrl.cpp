@@ -16,8 +16,8 @@
 
 int16_t linear_dataA[LIN_ENTRIES] = {};
 int16_t linear_dataB[LIN_ENTRIES] = {};
-char linear_fileA[PATH_SIZE] = "";
-char linear_fileB[PATH_SIZE] = "";
+char linear_fileA[PATH_TEXT_SIZE] = "";
+char linear_fileB[PATH_TEXT_SIZE] = "";
 LinFit linear_fit[2];
 
 namespace {
@@ -85,9 +85,9 @@ void show_measured_curve(int channel) {
     rt::plot_text(graph1, graph_of(channel), 0, CURVE_RANGE, text, BLACK);
 }
 
-// Text at the graph's bottom right corner (x 4095, y 0), kept inside the plot.
+// Text at the graph's right edge (x 4095); the graph keeps texts at its edges in view.
 void corner_text(int channel, double y, const char* text, rt::Color color) {
-    rt::plot_text(graph1, graph_of(channel), CURVE_RANGE - 1, y, text, color, rt::TextAnchor::BottomRight);
+    rt::plot_text(graph1, graph_of(channel), CURVE_RANGE - 1, y, text, color);
 }
 
 // One channel of the check; true when its table is good.
@@ -127,7 +127,7 @@ bool check_channel(int channel) {
     char text[96];
     std::snprintf(text, sizeof text, "Fit residual: max %.2f %%, RMS %.2f %%", fit.residual_max,
                   fit.residual_rms);
-    corner_text(channel, 200, text, RED);
+    corner_text(channel, 300, text, RED);
     return true;
 }
 
@@ -262,12 +262,12 @@ int CC_CMDB_LOAD_LINFILE(int, int control, int event, void*, int, int) {
     request.title = "Select linearisation file";
     const std::string path = rt::popups().file_select(request);
     if (path.empty()) return 0;
-    if (path.size() >= PATH_SIZE) {
+    if (path.size() >= PATH_TEXT_SIZE) {
         rt::popups().message("File error!", "The path of the file is too long.");
         return 0;
     }
     // The path is kept as chosen: on this file system another case names another file.
-    std::snprintf(file_of(channel), PATH_SIZE, "%s", path.c_str());
+    std::snprintf(file_of(channel), PATH_TEXT_SIZE, "%s", path.c_str());
     remember_directory(path.c_str());
     clear_graph(channel);
     show_measured_curve(channel);

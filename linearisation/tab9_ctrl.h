@@ -5,7 +5,7 @@
 // descriptions back. The commands act only while no mode loop runs.
 
 #include "linearisation/lin_table.h"
-#include "resources/last_directory.h"
+#include "toolbox/file_paths.h"
 
 #include <cstdint>
 
@@ -13,8 +13,8 @@
 extern int16_t linear_dataA[LIN_ENTRIES];
 extern int16_t linear_dataB[LIN_ENTRIES];
 // The chosen measurement file of each channel, as chosen (case kept); empty = none.
-extern char linear_fileA[PATH_SIZE];
-extern char linear_fileB[PATH_SIZE];
+extern char linear_fileA[PATH_TEXT_SIZE];
+extern char linear_fileB[PATH_TEXT_SIZE];
 
 // The fit of the last check per channel (error LinError::None with zero residual for the
 // default table or before any check).

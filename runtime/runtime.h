@@ -198,22 +198,19 @@ int plot_y(int panel, int control, const double* y, int count, const PlotOptions
 int plot_xy(int panel, int control, const double* x, const double* y, int count, const PlotOptions& options);
 int plot_line(int panel, int control, double x1, double y1, double x2, double y2, Color color,
               LineStyle line = LineStyle::Solid);
-// Where a text stands relative to its point: by default the point is its top-left corner;
-// texts placed at the right or bottom edge of a graph anchor there to stay in view.
-enum class TextAnchor { TopLeft, TopRight, BottomLeft, BottomRight };
-int plot_text(int panel, int control, double x, double y, std::string_view text, Color color,
-              TextAnchor anchor = TextAnchor::TopLeft);
+int plot_text(int panel, int control, double x, double y, std::string_view text, Color color);
 void delete_plot(int panel, int control, int handle); // handle -1 deletes every item
-// What a graph shows, item by item in drawing order (for the automation console): a trace's
-// or line's colour and points, or a text's colour, text and position (one point).
-struct PlotItemView {
-    Color color;
+int plot_count(int panel, int control); // graphs: items; strip charts: traces
+// What a plot item holds, for tests and the automation console: item `index` (1-based, in
+// drawing order) of a graph, or trace `index` of a strip chart. A trace or line gives its
+// colour and points; a text its colour, its text and the point it stands at.
+struct PlotItemInfo {
+    Color color{0, 0, 0};
     bool is_text = false;
     std::string text;
     std::vector<double> x, y;
 };
-std::vector<PlotItemView> plot_items(int panel, int control);
-int plot_count(int panel, int control);
+bool plot_item(int panel, int control, int index, PlotItemInfo* info);
 void set_x_range(int panel, int control, double min, double max);
 void set_y_range(int panel, int control, double min, double max);
 void get_x_range(int panel, int control, double* min, double* max);

@@ -141,7 +141,7 @@ TEST_F(Tab9, LoadShowsTheFileItsCurveAndLinearityError) {
     press(CMDB_LOAD_LINFILE_B);
     EXPECT_EQ(popups.seen.at(0), "file Select linearisation file|*.txt;*.csv;*.dat|");
     EXPECT_STREQ(linear_fileB, file.c_str()); // the case is kept
-    EXPECT_STREQ(last_directory, dir.c_str());
+    EXPECT_STREQ(last_directory, (dir + "/").c_str());
     EXPECT_EQ(rt::get_text(tab9, STRG_LINEAR_FILE_B), "Sensor.TXT");
     EXPECT_EQ(lines(TEXT_LINEAR_INFO_B),
               (std::vector<std::string>{"Range [mm]:    0..10", "Ser.No.:       4711",
