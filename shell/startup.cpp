@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -196,6 +197,10 @@ int rivev_main(const StartupOptions& options) {
     std::snprintf(rivev_para_file, sizeof rivev_para_file, "%s/%s.ini", options.program_dir.c_str(),
                   pc_version_str);
 
+    if (options.connect) {
+        apply_connect_spec(*options.connect);
+        QTimer::singleShot(0, [] { rt::dispatch_event(tab1, CMDB_TRYCONNECT, rt::EVT_COMMIT); });
+    }
     if (options.before_loop) options.before_loop();
     rt::run_user_interface();
     discard_panels();
