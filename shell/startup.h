@@ -8,10 +8,11 @@
 #include <optional>
 #include <string>
 
+// The settings file's path (shell/settings.h), chosen at start-up.
 extern char rivev_para_file[260];
 
 struct StartupOptions {
-    std::string program_dir;           // where the settings file lives
+    std::string program_dir;           // where the settings file lives (shell/settings.h)
     std::function<void()> before_loop; // runs after start-up, right before the event loop
     // The connection panel is filled with it after the settings were read, and CONNECT is
     // pressed once the event loop runs.
