@@ -1,5 +1,6 @@
 #include "linearisation/anaout_ctrl.h"
 
+#include "parameters/gui_update.h"
 #include "resources/panel_handles.h"
 #include "resources/userif.h"
 #include "runtime/runtime.h"
@@ -155,7 +156,14 @@ int CC_CMDB_CLOSE(int, int control, int event, void*, int, int) {
     return 0;
 }
 
+// A record shown on the panels: the scaling list that its source offers, the display closed.
+void record_shown(para_record& record) {
+    fill_zoom_list(zoom_list_kind(record.anaout_source));
+    set_anaout_transfer(0, 0, 0, nullptr, nullptr, 0);
+}
+
 void register_anaout_callbacks() {
+    anaout_shown_hook = record_shown;
     rt::register_callback("CC_RING_ANALOGOUTMODE", CC_RING_ANALOGOUTMODE);
     rt::register_callback("CC_MANU_SCALE", CC_MANU_SCALE);
     rt::register_callback("CC_GRPH_TRANSFER", CC_GRPH_TRANSFER);

@@ -26,4 +26,6 @@ int CC_MANU_SCALE(int panel, int control, int event, void* data, int d1, int d2)
 int CC_GRPH_TRANSFER(int panel, int control, int event, void* data, int d1, int d2);
 int CC_CMDB_CLOSE(int panel, int control, int event, void* data, int d1, int d2);
 
+// Registers the callbacks; a record loaded into the panels (update_PARA) refills the scaling
+// list for its source and closes the display.
 void register_anaout_callbacks();
