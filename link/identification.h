@@ -27,6 +27,9 @@ inline constexpr double PASSWORD_MIN_FIRMWARE = 4.05;
 // The linearisation panel shows them.
 inline constexpr int LIN_INFO_BYTES = 256;
 extern char unit_lin_info[2][LIN_INFO_BYTES];
+// Called by the connection panel when accepting read the info block (the linearisation
+// panel sets it to show both descriptions); nullptr = nothing.
+extern void (*lin_info_read_hook)(const char* info_a, const char* info_b);
 
 // How a sequence talks to the operator. Either member may be empty: no progress texts, and
 // every question answered no.
@@ -79,6 +82,9 @@ int pair_with_unit(Connect& c, const char* program_title, const LinkDialog& dial
 // into unit_lin_info. Returns 0 or the failing step's link result; nothing after a failed
 // step is read or changed.
 int read_limits_and_parameters(Connect& c, const LinkDialog& dialog);
+// Called when para_pc has taken the unit's RAM set, so that the parameter panels show it
+// (the parameter module sets it to update_PARA(para_pc)). Null: nothing is shown.
+extern void (*para_pc_loaded_hook)();
 
 // The text the log shows for an accepted connection, e.g.
 //   FOUND SENSOR #00042

@@ -3,6 +3,8 @@
 #include "access/lock_state.h"
 #include "access/tab12_ctrl.h"
 #include "display/graph_ctrl.h"
+#include "linearisation/anaout_ctrl.h"
+#include "parameters/gui_update.h"
 #include "resources/userif.h"
 #include "resources/panel_handles.h"
 #include "shell/settings.h"
@@ -63,8 +65,8 @@ void shutdown() {
         rt::fake_keystroke(rt::KEY_VIRTUAL);
         rt::process_system_events();
     }
-    // The panels' values go into para_pc here (acquire_PARA(para_pc, 3)) once the parameter
-    // panels offer it, so that the settings file keeps the edited set.
+    // The settings file keeps the set as the panels hold it.
+    acquire_PARA(para_pc, 3);
     store_rivev_para(rivev_para_file);
     rt::quit_user_interface(0);
 }
@@ -90,6 +92,7 @@ int CC_PANELSELECT(int panel, int control, int event, void*, int, int) {
     rt::set_visible(tab1, DECO3, true);
     rt::set_visible(tab1, TEXT_PANELID, true);
     rt::set_dimmed(tab9, CMDB_SEND_LIN, true);
+    set_anaout_transfer(0, 0, 0, nullptr, nullptr, 0);
     return 0;
 }
 

@@ -8,6 +8,9 @@
 #include "help/tooltips.h"
 #include "help/user_help.h"
 #include "link/tab1_ctrl.h"
+#include "linearisation/anaout_ctrl.h"
+#include "linearisation/tab9_ctrl.h"
+#include "parameters/gui_update.h"
 #include "resources/panel_handles.h"
 #include "resources/resource_table.h"
 #include "resources/userif.h"
@@ -35,6 +38,9 @@ void register_callbacks() {
     register_video_callbacks();
     register_run_control_callbacks();
     register_tab1_callbacks(pc_version_str);
+    register_tab9_callbacks();
+    register_anaout_callbacks();
+    register_parameter_callbacks();
     register_tab12_callbacks();
     register_help_callbacks();
     register_tooltip_callbacks();
@@ -128,6 +134,7 @@ bool load_panels() {
 
     if (!load(tab12, mpanel, TAB12)) return false;
     rt::set_text(tab12, STRG_IDENTIFIER, "PASSWORD");
+    fill_condition_rings();
     for (int c : {STRG_PASSWORD_ENTER, STRG_PASSWORD_NEW, STRG_PASSWORD_CONFIRM})
         rt::make_password_field(tab12, c, '*', 20);
 
