@@ -11,6 +11,7 @@
 int run = 0;
 char str_data[STATUS_TEXT_SIZE] = "";
 char rec_data[STATUS_TEXT_SIZE] = "";
+char last_directory[LAST_DIRECTORY_SIZE] = "";
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include "link/serial_com.h"
 #include "resources/userif.h"
 #include "display/loop_requests.h"
+#include "recorder/rec_session.h"
+#include "recorder/recorder.h"
 #include "resources/panel_handles.h"
 #include "runtime/runtime.h"
 
@@ -25,6 +27,23 @@ int poll_live_frame(uint16_t (&words)[LIVE_WORDS]) {
     return result;
 }
 
+// The autosend wait: the frame lands in rawdata whenever one came, also when a request
+// took the result's place; the waiting time counts up once a second meanwhile.
+int wait_autosend_frame(uint16_t (&words)[LIVE_WORDS]) {
+    int count = 0;
+    const int result =
+        receive_frame(connect, waiting_for_auto_frame, 1.0, words, LIVE_WORDS, &count, LIVE_WORDS);
+    if (count == LIVE_WORDS) live_frame_from_words(words, rawdata);
+    return result;
+}
+
+void show_autosend_frame(int frames, const LoopRate& rate) {
+    update_DATA(rawdata, traces);
+    std::snprintf(str_data, sizeof str_data, "%i autosend frames received.", frames);
+    show_status(str_data);
+    rt::set_value(graph1, NUMR_STATUSLEFT, 100.0 - rate.busy_counter);
+}
+
 // A request's own transaction may take a stop press (or the shutdown's programmer event)
 // from the queue; the loop ends then instead of swallowing it.
 int after_request(int result) {
@@ -39,18 +58,22 @@ void show_polled_frame(void* rate) {
     static_cast<LoopRate*>(rate)->frame_shown(rt::timer_seconds());
 }
 
-void run_loop() {
+void run_loop(bool start_recording) {
     prep_for_stripchart();
-    // The recorder resets its state here, and starts recording for TAB5's CMDB_STARTREC.
+    RecordingSession rec;
+    rec_loop_begin(rec, rt::timer_seconds());
     run = 1;
+    if (start_recording) run = rec_start(rec);
     loop_buttons_running(CBTN_GO);
     LoopRate rate;
     rate.restart(rt::timer_seconds());
+    // A start does not reset these: the first timed store follows one interval after now.
+    rec.last_store = rec.last_tick = rt::timer_seconds();
     std::snprintf(str_data, sizeof str_data, "Reading 0 frames per second.");
 
     uint16_t words[LIVE_WORDS];
     while (run > 0) {
-        const int result = poll_live_frame(words);
+        const int result = run == 2 ? wait_autosend_frame(words) : poll_live_frame(words);
         run = 0;
         switch (result) {
         case LINK_OK:
@@ -61,8 +84,16 @@ void run_loop() {
             // rawdata keeps this frame until the next poll returns, and the display of
             // it runs while that poll's reply travels (or when the loop ends).
             defer_until_request_out(show_polled_frame, &rate);
-            // The recorder's timed storing follows each frame here.
             run = 1;
+            // Timed recording stores this frame (rawdata) before the next poll.
+            rec_after_frame(rec, rt::timer_seconds());
+            break;
+        case LINK_AUTOSEND:
+            ++npoints;
+            ++rec.autosend_frames;
+            show_autosend_frame(rec.autosend_frames, rate);
+            run = 2;
+            rec_after_autosend_frame(rec);
             break;
         case LINK_REQ_SEND:
         case LINK_REQ_GET:
@@ -70,9 +101,14 @@ void run_loop() {
             run = 1;
             break;
         case LINK_REQ_MANUALREC:
+            run = rec_store_manual(rec);
+            rate.restart(rt::timer_seconds());
+            break;
         case LINK_REQ_STARTREC:
+            run = rec_start(rec);
+            break;
         case LINK_REQ_STOPREC:
-            // The recorder's requests are carried out here; until then the loop goes on.
+            rec_stop_by_user();
             run = 1;
             break;
         case LINK_REQ_NORM:
@@ -95,18 +131,18 @@ void run_loop() {
     }
     // The deferred display points at this loop's `rate`: nothing of it may outlive the loop.
     run_deferred_work();
-    // The recorder's buttons return to idle here.
+    rec_loop_end();
     loop_buttons_idle();
 }
 
 } // namespace
 
-int CC_CBTN_RUN(int, int, int event, void*, int, int) {
+int CC_CBTN_RUN(int panel, int control, int event, void*, int, int) {
     // A right click asks for the button's help and starts nothing.
     if (event == rt::EVT_RIGHT_CLICK) return 1;
     if (event != rt::EVT_COMMIT || exch_active != 0 || loop_running) return 0;
     loop_running = true;
-    run_loop();
+    run_loop(panel == tab5 && control == CMDB_STARTREC);
     loop_running = false;
     return 0;
 }
@@ -117,7 +153,7 @@ int CC_CBTN_STOP(int panel, int control, int event, void*, int d1, int) {
         event == rt::EVT_COMMIT || (event == rt::EVT_KEYPRESS && (d1 & rt::KEY_LEAD_BYTE) == 0);
     // TAB5's CMDB_STOPREC only hands its press on to the loop (request -12).
     if (!pressed || panel != mpanel || control != CBTN_STOP) return 0;
-    // The recorder's buttons return to idle here too.
+    set_rec_buttons(0, recorder);
     loop_buttons_idle();
     show_error("Stopped.");
     run = 0;

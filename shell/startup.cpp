@@ -2,6 +2,8 @@
 
 #include "display/graph_ctrl.h"
 #include "link/tab1_ctrl.h"
+#include "recorder/recorder.h"
+#include "recorder/tab5_ctrl.h"
 #include "resources/resource_table.h"
 #include "resources/userif.h"
 #include "resources/panel_handles.h"
@@ -27,6 +29,7 @@ void register_callbacks() {
     register_display_callbacks();
     register_run_control_callbacks();
     register_tab1_callbacks(pc_version_str);
+    register_tab5_callbacks(pc_version_str);
 }
 
 std::string window_title(const char* suffix) {
@@ -100,6 +103,7 @@ bool load_panels() {
     rt::set_text(tab5, TEXT_RECVALUES, "");
     rt::set_value(tab5, NUMS_TIMEREM, 0.0);
     rt::set_value(tab5, NUMS_RECVALUES, 0.0);
+    set_rec_buttons(0, recorder);
 
     if (!load(tab6, mpanel, TAB6)) return false;
 
