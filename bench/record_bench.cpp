@@ -58,6 +58,10 @@ void load_panels() {
 
 struct Stretches {
     WindowRates rates;
+    double cpu = 0; // the program's CPU seconds in the stretches
+    double cpu_us_per_frame() const {
+        return rates.count() > 0 ? 1e6 * cpu / static_cast<double>(rates.count()) : 0;
+    }
 };
 
 long data_lines(const std::string& path) {
@@ -79,9 +83,11 @@ void run_for(double seconds, bool recording, Stretches& s) {
     QObject::connect(&sampler, &QTimer::timeout,
                      [&s] { s.rates.sample(rt::timer_seconds(), live_frame_count); });
     sampler.start(5);
+    const double cpu0 = cpu_seconds();
     s.rates.start(rt::timer_seconds(), live_frame_count);
     rt::dispatch_event(recording ? tab5 : mpanel, recording ? CMDB_STARTREC : CBTN_GO, rt::EVT_COMMIT);
     s.rates.finish(rt::timer_seconds(), live_frame_count);
+    s.cpu += cpu_seconds() - cpu0;
     sampler.stop();
 }
 
@@ -182,8 +188,14 @@ int main(int argc, char** argv) {
         constexpr int kSets = 20000;
         const double t0 = rt::timer_seconds();
         for (int i = 0; i < kSets; ++i) print_file_dataset(file_pathname, static_cast<uint32_t>(i), rawdata);
-        std::printf("print_file_dataset alone: %.1f us per data set\n\n",
-                    1e6 * (rt::timer_seconds() - t0) / kSets);
+        std::printf("print_file_dataset alone: %.1f us per data set\n", 1e6 * (rt::timer_seconds() - t0) / kSets);
+        TimeRecord elapsed{}, total{};
+        const double t1 = rt::timer_seconds();
+        for (int i = 0; i < kSets; ++i) {
+            inc_sec_on_struct(elapsed);
+            set_rec_info(REC_AUTO_UNLIMITED, elapsed, total, static_cast<unsigned>(i % 32767), 32767);
+        }
+        std::printf("set_rec_info alone (TAB5 shown): %.1f us per call\n\n", 1e6 * (rt::timer_seconds() - t1) / kSets);
         record_file_create(path.c_str());
     }
 
@@ -213,9 +225,11 @@ int main(int argc, char** argv) {
                 plain.rates.median());
     std::printf("  recording a data set per frame:         %7.0f | %7.0f frames/s, %ld sets stored\n",
                 recording.rates.mean(), recording.rates.median(), data_lines(path));
-    std::printf("  share of the plain rate:                %6.1f %% | %6.1f %%\n\n",
+    std::printf("  share of the plain rate:                %6.1f %% | %6.1f %%\n",
                 100 * recording.rates.mean() / plain.rates.mean(),
                 100 * recording.rates.median() / plain.rates.median());
+    std::printf("  program's CPU per frame:                %7.1f us plain, %.1f us recording\n\n",
+                plain.cpu_us_per_frame(), recording.cpu_us_per_frame());
 
     show_graph_figures(dir);
     fs::remove_all(dir);

@@ -23,10 +23,32 @@ uint16_t tab5_u16(int control) {
     return v <= 0 ? 0 : v >= 65535 ? 65535 : static_cast<uint16_t>(v);
 }
 
-// Stores data set n of the latest frame; a failure ends the recording (the loop goes on).
+// The progress readouts after a stored set follow at most at the screen's rate (a set per
+// frame would rewrite them thousands of times a second); a tick, a start and every end of
+// a recording show the exact figures at once.
+constexpr double kInfoPeriod = 1.0 / 30;
+
+void show_info(RecordingSession& s, double now, bool at_once) {
+    if (!at_once && now >= s.info_shown && now - s.info_shown < kInfoPeriod) {
+        s.info_pending = true;
+        return;
+    }
+    set_rec_info(s.mode == REC_AUTO_LIMITED ? REC_AUTO_LIMITED : REC_AUTO_UNLIMITED, s.time, s.total_time,
+                 s.progress, s.total);
+    s.info_shown = now;
+    s.info_pending = false;
+}
+
+void flush_info(RecordingSession& s) {
+    if (s.info_pending) show_info(s, s.info_shown, true);
+}
+
+// Stores data set n of the latest frame; a failure ends the recording (the loop goes on)
+// and leaves its pop-up to rec_report_failure.
 bool store_data_set(RecordingSession& s) {
     if (print_file_dataset(file_pathname, s.n, rawdata) != 0) {
-        rt::popups().message("File error!", "Record aborted.");
+        flush_info(s);
+        s.store_failed = true;
         record_to_file = 0;
         set_rec_buttons(0, recorder);
         rt::set_text(tab5, TEXT_TIMEREM, "Record aborted.");
@@ -36,7 +58,8 @@ bool store_data_set(RecordingSession& s) {
     return true;
 }
 
-void end_recording(const char* text) {
+void end_recording(RecordingSession& s, const char* text) {
+    flush_info(s);
     record_to_file = 0;
     show_rec_end(text, 100.0);
 }
@@ -126,6 +149,8 @@ int rec_start(RecordingSession& s) {
     s.n = 0;
     recset_to_struct(s.total_time, s.interval, s.total);
     recset_to_struct(s.time, s.interval, s.progress);
+    s.info_pending = false;
+    s.info_shown = rt::timer_seconds();
     set_rec_info(s.mode, s.time, s.total_time, s.progress, s.total);
     set_rec_buttons(1, recorder);
     return next_run;
@@ -139,34 +164,34 @@ void rec_after_frame(RecordingSession& s, double now) {
             if (since_store > s.interval) {
                 if (!store_data_set(s)) return;
                 --s.progress;
-                set_rec_info(REC_AUTO_LIMITED, s.time, s.total_time, s.progress, s.total);
+                show_info(s, now, false);
                 s.last_store = now;
             }
             if (since_tick > 1.0) {
                 // The remaining time stops at zero; it never turns over to 23:59:59.
                 if (s.interval != 0 && time_record_seconds(s.time) > 0) {
                     dec_sec_on_struct(s.time);
-                    set_rec_info(REC_AUTO_LIMITED, s.time, s.total_time, s.progress, s.total);
+                    show_info(s, now, true);
                 }
                 s.last_tick = now;
             }
         }
-        if (s.progress == 0) end_recording("All data recorded.");
+        if (s.progress == 0) end_recording(s, "All data recorded.");
     } else if (record_to_file == 3) {
         if (s.progress < s.total) {
             if (since_store > s.interval) {
                 if (!store_data_set(s)) return;
                 ++s.progress;
-                set_rec_info(REC_AUTO_UNLIMITED, s.time, s.total_time, s.progress, s.total);
+                show_info(s, now, false);
                 s.last_store = now;
             }
             if (since_tick > 1.0) {
                 inc_sec_on_struct(s.time);
-                set_rec_info(REC_AUTO_UNLIMITED, s.time, s.total_time, s.progress, s.total);
+                show_info(s, now, true);
                 s.last_tick = now;
             }
         } else {
-            end_recording("Max. nunber of data.");
+            end_recording(s, "Max. nunber of data.");
         }
     }
 }
@@ -174,13 +199,19 @@ void rec_after_frame(RecordingSession& s, double now) {
 void rec_after_autosend_frame(RecordingSession& s) {
     if (record_to_file != 5) return;
     if (s.progress >= s.total) {
-        end_recording("Max. nunber of data.");
+        end_recording(s, "Max. nunber of data.");
         return;
     }
     if (!store_data_set(s)) return;
     ++s.progress;
     std::snprintf(rec_data, sizeof rec_data, "%u data recorded ...", static_cast<unsigned>(s.progress));
     rt::set_text(tab5, TEXT_RECVALUES, rec_data);
+}
+
+void rec_report_failure(RecordingSession& s) {
+    if (!s.store_failed) return;
+    s.store_failed = false;
+    rt::popups().message("File error!", "Record aborted.");
 }
 
 int rec_store_manual(RecordingSession& s) {
@@ -205,13 +236,16 @@ int rec_store_manual(RecordingSession& s) {
     return 1;
 }
 
-void rec_stop_by_user() {
+void rec_stop_by_user(RecordingSession& s) {
+    flush_info(s);
     record_to_file = 0;
     show_rec_end("Stopped by user.", 0.0);
 }
 
-void rec_loop_end() {
+void rec_loop_end(RecordingSession& s) {
+    flush_info(s);
     // Nothing records without the loop.
     record_to_file = 0;
+    close_record_file();
     set_rec_buttons(0, recorder);
 }

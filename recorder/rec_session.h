@@ -35,6 +35,11 @@ struct RecordingSession {
     double last_store = 0.0;
     double last_tick = 0.0;
     int autosend_frames = 0;
+    // When the progress readouts were last shown, and whether newer figures wait.
+    double info_shown = 0.0;
+    bool info_pending = false;
+    // A data set could not be stored: the recording has ended, its pop-up is still to come.
+    bool store_failed = false;
 };
 
 // At loop start: not recording; the store and tick times start now.
@@ -45,8 +50,13 @@ void rec_loop_begin(RecordingSession& s, double now);
 // autosend start failed or was stopped).
 int rec_start(RecordingSession& s);
 // After each polled frame (result 0, 3, 4, 5): the timed storing of "AUTO LIMITED" and
-// "AUTO UNLIMITED" and their time display.
+// "AUTO UNLIMITED" and their time display (the readouts follow a set per frame at the
+// screen's rate; every end of the recording shows the exact figures). It may run while the next request's
+// reply travels (it shows no pop-up itself); now is when the frame came.
 void rec_after_frame(RecordingSession& s, double now);
+// After each transaction: the pop-up of a data set that could not be stored ("File
+// error!" / "Record aborted."), once.
+void rec_report_failure(RecordingSession& s);
 // After each autosend frame (result 2): stores it while "AUTO TRIGGERED" records.
 void rec_after_autosend_frame(RecordingSession& s);
 // Request -10: the manual header once per loop and record file, then one data set of the
@@ -54,6 +64,6 @@ void rec_after_autosend_frame(RecordingSession& s);
 // loop ends).
 int rec_store_manual(RecordingSession& s);
 // Request -12.
-void rec_stop_by_user();
+void rec_stop_by_user(RecordingSession& s);
 // At loop end: not recording, the recorder's buttons back to idle.
-void rec_loop_end();
+void rec_loop_end(RecordingSession& s);

@@ -1,9 +1,12 @@
 #include "recorder/record_file.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -159,6 +162,55 @@ int record_file_append(const char* path, const char* text, std::size_t length) {
     // fclose hands the buffered line to the system; a full disk shows here at the latest.
     const bool closed = std::fclose(f) == 0;
     return written && closed ? 0 : -1;
+}
+
+namespace {
+
+bool writable_regular(const struct stat& st) {
+    return S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+} // namespace
+
+int RecordAppender::append(const char* path, const char* text, std::size_t length, bool verify) {
+    if (path == nullptr || path[0] == '\0') {
+        close();
+        return -1;
+    }
+    struct stat st {};
+    // The open file is still the one of that name when it has a name at all (not deleted or
+    // replaced) and nobody made it read-only: asked of the open file, without a path lookup.
+    const bool same = fd_ >= 0 && path_ == path &&
+                      (!verify || (fstat(fd_, &st) == 0 && st.st_nlink > 0 && writable_regular(st)));
+    if (!same) {
+        close();
+        if (stat(path, &st) != 0 || !writable_regular(st)) return -1;
+        fd_ = ::open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd_ < 0) return -1;
+        struct stat opened {};
+        if (fstat(fd_, &opened) != 0 || !writable_regular(opened)) {
+            close();
+            return -1;
+        }
+        path_ = path;
+    }
+    while (length > 0) {
+        const ssize_t n = ::write(fd_, text, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            close();
+            return -1;
+        }
+        text += n;
+        length -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+void RecordAppender::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    path_.clear();
 }
 
 bool record_read_line(std::FILE* file, std::string& line) {

@@ -4,10 +4,10 @@
 // ends with the column line, and every data set appends one line of 25 fields. Core code:
 // no Qt, no runtime layer.
 //
-// The file is appended to with one open, write and close per header or data set, after
-// checking that it still exists: a line is with the system when the call returns, so a
-// crash of the program loses nothing already stored, and a file deleted or made read-only
-// meanwhile is noticed at the next data set instead of being recreated or skipped silently.
+// Every header and data set is checked against the file first: a line is with the system
+// when the call returns (no buffer of the program's own holds it), so a crash of the program
+// loses nothing already stored, and a file deleted or made read-only meanwhile is noticed at
+// the next data set instead of being recreated or skipped silently.
 
 #include "display/live_frame.h"
 
@@ -52,6 +52,27 @@ const char* record_column_line();
 inline constexpr std::size_t RECORD_LINE_MAX = 512;
 std::size_t record_data_line(char* out, std::size_t capacity, uint32_t index, const char* time_of_day,
                              const LiveFrame& frame);
+
+// Appends to the record file like record_file_append, but keeps the file open from one
+// data set to the next (a recording at interval 0 stores a set per frame): each append
+// still checks that the open file has its name (not deleted or replaced), is a regular file
+// and writable, and writes the whole text with the system's append, or fails. A file put in
+// place of a deleted one is opened anew by its name.
+class RecordAppender {
+  public:
+    RecordAppender() = default;
+    RecordAppender(const RecordAppender&) = delete;
+    RecordAppender& operator=(const RecordAppender&) = delete;
+    ~RecordAppender() { close(); }
+    // verify false: the open file of that path is written without asking about it again
+    // (the caller verifies often enough; an unverified write still fails on a write error).
+    int append(const char* path, const char* text, std::size_t length, bool verify = true);
+    void close();
+
+  private:
+    int fd_ = -1;
+    std::string path_;
+};
 
 // "MM-DD-YYYY" and "HH:MM:SS" of the local time now.
 void record_date_text(char* out, std::size_t capacity);

@@ -8,6 +8,7 @@
 #include "runtime/runtime.h"
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 const int rec_controls[REC_CONTROL_COUNT] = {EDIT_SELECTRECMODE, EDIT_INTERVAL,   EDIT_NBRRECORDS,
@@ -29,6 +30,22 @@ constexpr int kSets[4][REC_CONTROL_COUNT][2] = {
 };
 
 const char* program_version = "";
+
+// The record file stays open while a recording stores set after set.
+RecordAppender appender;
+double last_verified = -1.0;
+
+// The time of day of a data set; formatted again only when the second has changed.
+const char* time_of_day_now() {
+    static std::time_t shown = -1;
+    static char text[16] = "";
+    const std::time_t now = std::time(nullptr);
+    if (now != shown) {
+        record_time_text(text, sizeof text);
+        shown = now;
+    }
+    return text;
+}
 
 } // namespace
 
@@ -64,16 +81,24 @@ int print_file_header(const char* path, int mode, unsigned count, unsigned inter
     info.unit = connect.ident_text;
     if (tab1 > 0) info.panel_id = rt::get_text(tab1, TEXT_PANELID);
     const std::string header = record_header_text(info, mode, count, interval);
-    return record_file_append(path, header.data(), header.size());
+    return appender.append(path, header.data(), header.size());
 }
 
 int print_file_dataset(const char* path, uint32_t index, const LiveFrame& frame) {
-    char time_of_day[16];
-    record_time_text(time_of_day, sizeof time_of_day);
     char line[RECORD_LINE_MAX];
-    const std::size_t length = record_data_line(line, sizeof line, index, time_of_day, frame);
+    const std::size_t length = record_data_line(line, sizeof line, index, time_of_day_now(), frame);
     if (length == 0) return -1;
-    return record_file_append(path, line, length);
+    // At a set per frame the file is asked about its name and mode every 50 ms, not for
+    // every line: a file deleted or made read-only ends the recording within that time.
+    const double now = rt::timer_seconds();
+    const bool verify = now - last_verified >= 0.05 || now < last_verified;
+    if (verify) last_verified = now;
+    return appender.append(path, line, length, verify);
+}
+
+void close_record_file() {
+    appender.close();
+    last_verified = -1.0;
 }
 
 void set_rec_buttons(int running, const RecorderRecord& rec) {

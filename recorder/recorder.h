@@ -39,6 +39,9 @@ int print_file_header(const char* path, int mode, unsigned count, unsigned inter
 // Appends one data set with the time of day now. 0, or -1 as above.
 int print_file_dataset(const char* path, uint32_t index, const LiveFrame& frame);
 
+// The header and data sets keep the file open between them; this closes it (loop end).
+void close_record_file();
+
 // Shows the button set; running 1 dims every control but CMDB_STOPREC and colours
 // CMDB_STARTREC red.
 void set_rec_buttons(int running, const RecorderRecord& rec);

@@ -52,10 +52,19 @@ int after_request(int result) {
     return 0;
 }
 
-// The display of a polled frame waits until the next poll's request is on its way.
-void show_polled_frame(void* rate) {
+struct PolledFrame {
+    LoopRate* rate;
+    RecordingSession* rec;
+    double received; // when the frame came
+};
+
+// The display of a polled frame, and the timed recording of it, wait until the next poll's
+// request is on its way: both then take place while its reply travels.
+void show_polled_frame(void* context) {
+    const PolledFrame& frame = *static_cast<PolledFrame*>(context);
     update_DATA(rawdata, traces);
-    static_cast<LoopRate*>(rate)->frame_shown(rt::timer_seconds());
+    frame.rate->frame_shown(rt::timer_seconds());
+    rec_after_frame(*frame.rec, frame.received);
 }
 
 void run_loop(bool start_recording) {
@@ -71,6 +80,7 @@ void run_loop(bool start_recording) {
     rec.last_store = rec.last_tick = rt::timer_seconds();
     std::snprintf(str_data, sizeof str_data, "Reading 0 frames per second.");
 
+    PolledFrame polled{&rate, &rec, 0.0};
     uint16_t words[LIVE_WORDS];
     while (run > 0) {
         const int result = run == 2 ? wait_autosend_frame(words) : poll_live_frame(words);
@@ -81,12 +91,12 @@ void run_loop(bool start_recording) {
         case LINK_VIDEO_B:
         case LINK_VIDEO_AB:
             ++npoints;
-            // rawdata keeps this frame until the next poll returns, and the display of
-            // it runs while that poll's reply travels (or when the loop ends).
-            defer_until_request_out(show_polled_frame, &rate);
+            // rawdata keeps this frame until the next poll returns, and the display and
+            // timed recording of it run while that poll's reply travels (or when the loop
+            // ends).
+            polled.received = rt::timer_seconds();
+            defer_until_request_out(show_polled_frame, &polled);
             run = 1;
-            // Timed recording stores this frame (rawdata) before the next poll.
-            rec_after_frame(rec, rt::timer_seconds());
             break;
         case LINK_AUTOSEND:
             ++npoints;
@@ -108,7 +118,7 @@ void run_loop(bool start_recording) {
             run = rec_start(rec);
             break;
         case LINK_REQ_STOPREC:
-            rec_stop_by_user();
+            rec_stop_by_user(rec);
             run = 1;
             break;
         case LINK_REQ_NORM:
@@ -121,6 +131,8 @@ void run_loop(bool start_recording) {
             show_loop_end(result);
             break;
         }
+        // A data set that could not be stored (maybe while this transaction waited).
+        rec_report_failure(rec);
         // The window is closing: no further poll, whatever the last transaction took from
         // the queue.
         if (run > 0 && rt::quit_requested()) {
@@ -131,7 +143,8 @@ void run_loop(bool start_recording) {
     }
     // The deferred display points at this loop's `rate`: nothing of it may outlive the loop.
     run_deferred_work();
-    rec_loop_end();
+    rec_report_failure(rec);
+    rec_loop_end(rec);
     loop_buttons_idle();
 }
 

@@ -201,7 +201,6 @@ TEST_F(Recorder, AutoLimitedStoresOneSetPerIntervalThenStops) {
     Driver driver(20.0);
     driver
         .then([&] {
-            started = rt::timer_seconds();
             first_sets = text(tab5, TEXT_RECVALUES);
             first_time = text(tab5, TEXT_TIMEREM);
             first_percent = rt::get_value(tab5, NUMS_TIMEREM);
@@ -218,6 +217,7 @@ TEST_F(Recorder, AutoLimitedStoresOneSetPerIntervalThenStops) {
         // The loop goes on polling after the recording.
         .when([&] { return frames_shown() > mark + 5; }, [] { press(mpanel, CBTN_STOP); })
         .start();
+    started = rt::timer_seconds();
     press(tab5, CMDB_STARTREC);
     EXPECT_FALSE(driver.timed_out());
     EXPECT_EQ(first_sets, "3 of 3 remaining ...");
@@ -240,10 +240,11 @@ TEST_F(Recorder, AutoLimitedStoresOneSetPerIntervalThenStops) {
 }
 
 TEST_F(Recorder, IntervalZeroStoresEveryFrameAndASecondStartAppends) {
-    SimulatedUnit unit(unit_config());
+    // A slow unit, so that the operator sees the recording before it has ended.
+    SimulatedUnit unit(unit_config([](sim::SimConfig& c) { c.delay_ms = 10; }));
     ASSERT_TRUE(unit.ok());
     connect_to(unit.port());
-    choose_mode(0, 0, 40);
+    choose_mode(0, 0, 20);
     std::string time_text;
     double time_percent = -1;
     Driver driver;
@@ -264,8 +265,8 @@ TEST_F(Recorder, IntervalZeroStoresEveryFrameAndASecondStartAppends) {
     EXPECT_EQ(time_text, "0 Days, 0 Hours, 0 Min., 0 Sec., ");
     EXPECT_EQ(time_percent, 100.0);
 
-    std::vector<long> want = sequence(0, 40);
-    const std::vector<long> again = sequence(0, 40);
+    std::vector<long> want = sequence(0, 20);
+    const std::vector<long> again = sequence(0, 20);
     want.insert(want.end(), again.begin(), again.end());
     EXPECT_EQ(data_indexes(path_), want);
     EXPECT_EQ(count_lines_starting(path_, "File created:; "), 2);

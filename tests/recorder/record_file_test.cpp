@@ -181,6 +181,38 @@ TEST_F(RecordFileTest, MissingEmptyOrUnwritableFileIsRefused) {
     EXPECT_EQ(read_all(path), "R-OPT-MOD7 record file:\n");
 }
 
+TEST_F(RecordFileTest, AppenderFollowsTheFileByName) {
+    const std::string path = (dir_ / "kept.csv").string();
+    ASSERT_EQ(record_file_create(path.c_str()), 0);
+    RecordAppender appender;
+    EXPECT_EQ(appender.append(path.c_str(), "a\n", 2), 0);
+    EXPECT_EQ(appender.append(path.c_str(), "b\n", 2), 0);
+    EXPECT_EQ(read_all(path), "R-OPT-MOD7 record file:\na\nb\n");
+
+    // Chosen again (emptied): the next set follows the new first line.
+    ASSERT_EQ(record_file_create(path.c_str()), 0);
+    EXPECT_EQ(appender.append(path.c_str(), "c\n", 2), 0);
+    EXPECT_EQ(read_all(path), "R-OPT-MOD7 record file:\nc\n");
+
+    // Another file put in its place gets the next set.
+    const std::string other = (dir_ / "other.csv").string();
+    ASSERT_EQ(record_file_create(other.c_str()), 0);
+    fs::rename(other, path);
+    EXPECT_EQ(appender.append(path.c_str(), "d\n", 2), 0);
+    EXPECT_EQ(read_all(path), "R-OPT-MOD7 record file:\nd\n");
+
+    // Made read-only (the mode, which binds root too), then deleted: refused, not recreated.
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(appender.append(path.c_str(), "e\n", 2), -1);
+    EXPECT_EQ(read_all(path), "R-OPT-MOD7 record file:\nd\n");
+    fs::permissions(path, fs::perms::owner_all);
+    EXPECT_EQ(appender.append(path.c_str(), "f\n", 2), 0);
+    fs::remove(path);
+    EXPECT_EQ(appender.append(path.c_str(), "g\n", 2), -1);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(appender.append("", "h\n", 2), -1);
+}
+
 // A file with two recordings, foreign, truncated and binary lines, and an overlong line.
 std::string fixture_file() {
     std::string f = "R-OPT-MOD7 record file:\n";
