@@ -44,6 +44,14 @@ std::string quoted(std::string_view s) {
     return "\"" + escape_value(std::string(s)) + "\"";
 }
 
+// The attribute words of get, expect and until: one word, or "plot K".
+std::string attribute(const ScriptLine& line) {
+    const bool control = line.words.size() > 2 && line.words[2] != "-";
+    if (line.words.size() <= 3) return control ? "value" : "visible";
+    if (line.words[3] == "plot" && line.words.size() > 4) return "plot " + line.words[4];
+    return line.words[3];
+}
+
 } // namespace
 
 // ---- pop-ups -----------------------------------------------------------------------------
@@ -181,6 +189,20 @@ std::string ScriptRunner::read_attr(const Target& t, const std::string& attr) {
         }
         return out;
     }
+    if (attr == "plots") return std::to_string(rt::plot_count(t.panel, t.control));
+    if (attr.rfind("plot ", 0) == 0) {
+        char* end = nullptr;
+        const long k = std::strtol(attr.c_str() + 5, &end, 10);
+        if (!end || *end != '\0' || k < 1) script_error("plot needs an item number from 1");
+        rt::PlotItemInfo item;
+        if (!rt::plot_item(t.panel, t.control, static_cast<int>(k), &item)) return "none";
+        std::string out = rgb_text(item.color) + "|";
+        if (item.is_text)
+            return out + quoted(item.text) + "@" + format_double(item.x[0]) + ":" + format_double(item.y[0]);
+        for (size_t i = 0; i < item.x.size(); ++i)
+            out += (i ? " " : "") + format_double(item.x[i]) + ":" + format_double(item.y[i]);
+        return out;
+    }
     if (attr == "lines") {
         std::string out;
         std::vector<std::string> lines = rt::textbox_lines(t.panel, t.control);
@@ -283,7 +305,7 @@ bool ScriptRunner::execute(const ScriptLine& line) {
     }
     if (cmd == "get") {
         Target t = target(line, 1, false);
-        std::string attr = line.words.size() > 3 ? line.words[3] : (t.control ? "value" : "visible");
+        std::string attr = attribute(line);
         std::printf("%s %s %s = %s\n", t.panel_name.c_str(),
                     t.control_name.empty() ? "-" : t.control_name.c_str(), attr.c_str(),
                     escape_value(read_attr(t, attr)).c_str());
@@ -293,7 +315,7 @@ bool ScriptRunner::execute(const ScriptLine& line) {
     if (cmd == "expect" || cmd == "until") {
         Target t = target(line, 1, false);
         if (line.op.empty()) script_error(cmd + " needs == or ~");
-        std::string attr = line.words.size() > 3 ? line.words[3] : (t.control ? "value" : "visible");
+        std::string attr = attribute(line);
         std::string expected = line.rest;
         if (cmd == "until") {
             size_t sp = expected.find_last_of(' ');

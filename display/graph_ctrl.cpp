@@ -1,8 +1,10 @@
 #include "display/graph_ctrl.h"
 
+#include "display/osci1_ctrl.h"
+
 #include "parameters/para_record.h"
-#include "resources/userif.h"
 #include "resources/panel_handles.h"
+#include "resources/userif.h"
 #include "runtime/runtime.h"
 
 int npoints = 0;
@@ -146,9 +148,17 @@ int CC_TRACE_SELECT(int panel, int, int event, void*, int, int) {
     if (event == rt::EVT_RIGHT_CLICK) return 1;
     if (event != rt::EVT_COMMIT || (panel != graph1 && panel != osci1)) return 0;
     read_trace_controls(panel, traces);
-    // The oscillograph clears the video records of a channel whose value trace went off
-    // and re-applies its zoom window here.
+    // A channel whose value trace is off shows no record in either video view.
+    if (!traces.show_flags[2]) {
+        update_GRPH(nullptr, 0, CHAN_A_TRACE, graph1, OSCILLOGPH_A, nullptr);
+        update_GRPH(nullptr, 0, CHAN_A_TRACE, osci1, OSCILLOGPH, &osci1_gphA);
+    }
+    if (!traces.show_flags[9]) {
+        update_GRPH(nullptr, 0, CHAN_B_TRACE, graph1, OSCILLOGPH_B, nullptr);
+        update_GRPH(nullptr, 0, CHAN_B_TRACE, osci1, OSCILLOGPH, &osci1_gphB);
+    }
     copy_trace_controls(panel, panel == graph1 ? osci1 : graph1);
+    apply_osci_zoom();
     configure_STC(traces);
     return 0;
 }

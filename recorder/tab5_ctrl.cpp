@@ -7,6 +7,7 @@
 #include "resources/status_line.h"
 #include "resources/userif.h"
 #include "runtime/runtime.h"
+#include "toolbox/file_paths.h"
 
 #include <cstdio>
 #include <cstring>
@@ -78,9 +79,7 @@ int CC_CMDB_SELECTFILE(int, int, int event, void*, int, int) {
         return 0;
     }
     const std::size_t slash = path.rfind('/');
-    const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    if (directory.size() < LAST_DIRECTORY_SIZE)
-        std::snprintf(last_directory, LAST_DIRECTORY_SIZE, "%s", directory.c_str());
+    remember_directory(path);
     if (record_file_create(path.c_str()) != 0) {
         forget_record_file();
         file_error("The selected file could not be written.");

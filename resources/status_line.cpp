@@ -11,7 +11,6 @@
 int run = 0;
 char str_data[STATUS_TEXT_SIZE] = "";
 char rec_data[STATUS_TEXT_SIZE] = "";
-char last_directory[LAST_DIRECTORY_SIZE] = "";
 
 namespace {
 

@@ -19,11 +19,6 @@ extern int run;
 extern char str_data[STATUS_TEXT_SIZE]; // the status-line text being built
 extern char rec_data[STATUS_TEXT_SIZE]; // the recorder's progress text
 
-// The directory the file pop-ups (parameter files, record file, ...) open in: each one
-// that ends with a chosen file sets it to that file's directory. Empty: the working one.
-inline constexpr std::size_t LAST_DIRECTORY_SIZE = 260;
-extern char last_directory[LAST_DIRECTORY_SIZE];
-
 // Turns a result code into status text: success codes (0, 3, 4, 5) append "Done. ",
 // every other code replaces the text with its message. Returns the normalised code (0,
 // the error code, -6 for every user request, -1000 for codes without a message). The

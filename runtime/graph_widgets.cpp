@@ -263,7 +263,14 @@ int plot_text(int panel, int control, double x, double y, std::string_view text,
     if (!g) return -1;
     auto* t = new QCPItemText(g->plot);
     t->position->setCoords(x, y);
-    t->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The text hangs below its point in the upper half of the range and stands above it
+    // in the lower half, and runs left of it near the right edge, so that texts placed at
+    // the edges of the range stay readable inside the graph.
+    const QCPRange xr = g->plot->xAxis->range(), yr = g->plot->yAxis->range();
+    const Qt::Alignment vertical = y < yr.center() ? Qt::AlignBottom : Qt::AlignTop;
+    const Qt::Alignment horizontal = x > xr.lower + 0.85 * xr.size() ? Qt::AlignRight : Qt::AlignLeft;
+    t->setPositionAlignment(horizontal | vertical);
+    t->setPadding(QMargins(3, 1, 3, 1));
     t->setText(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
     t->setColor(qcolor(color));
     QFont f = t->font();
@@ -290,8 +297,48 @@ void delete_plot(int panel, int control, int handle) {
     schedule_replot(g->plot);
 }
 int plot_count(int panel, int control) {
+    if (StripState* s = strip(panel, control)) return s->traces;
     GraphState* g = graph(panel, control);
     return g ? static_cast<int>(g->items.size()) : 0;
+}
+bool plot_item(int panel, int control, int index, PlotItemInfo* info) {
+    if (!info || index < 1) return false;
+    *info = PlotItemInfo{};
+    auto color_of = [](const QColor& c) { return Color{c.red(), c.green(), c.blue()}; };
+    if (StripState* s = strip(panel, control)) {
+        if (index > s->traces) return false;
+        info->color = s->styles[index - 1].color;
+        const std::vector<double>& d = s->data[index - 1];
+        const int offset = s->points_per_screen - static_cast<int>(d.size());
+        for (size_t i = 0; i < d.size(); ++i) {
+            info->x.push_back(offset + static_cast<double>(i));
+            info->y.push_back(d[i]);
+        }
+        return true;
+    }
+    GraphState* g = graph(panel, control);
+    if (!g || index > static_cast<int>(g->items.size())) return false;
+    // Handles only grow while items exist, so handle order is drawing order.
+    auto it = std::next(g->items.begin(), index - 1);
+    const PlotItem& item = it->second;
+    if (auto* gr = qobject_cast<QCPGraph*>(item.plottable)) {
+        info->color = color_of(gr->pen().color());
+        for (auto p = gr->data()->constBegin(); p != gr->data()->constEnd(); ++p) {
+            info->x.push_back(p->key);
+            info->y.push_back(p->value);
+        }
+    } else if (auto* l = qobject_cast<QCPItemLine*>(item.item)) {
+        info->color = color_of(l->pen().color());
+        info->x = {l->start->coords().x(), l->end->coords().x()};
+        info->y = {l->start->coords().y(), l->end->coords().y()};
+    } else if (auto* t = qobject_cast<QCPItemText*>(item.item)) {
+        info->color = color_of(t->color());
+        info->is_text = true;
+        info->text = t->text().toStdString();
+        info->x = {t->position->coords().x()};
+        info->y = {t->position->coords().y()};
+    }
+    return true;
 }
 void set_x_range(int panel, int control, double min, double max) {
     if (GraphState* g = graph(panel, control)) {

@@ -204,7 +204,17 @@ int plot_line(int panel, int control, double x1, double y1, double x2, double y2
               LineStyle line = LineStyle::Solid);
 int plot_text(int panel, int control, double x, double y, std::string_view text, Color color);
 void delete_plot(int panel, int control, int handle); // handle -1 deletes every item
-int plot_count(int panel, int control);
+int plot_count(int panel, int control); // graphs: items; strip charts: traces
+// What a plot item holds, for tests and the automation console: item `index` (1-based, in
+// drawing order) of a graph, or trace `index` of a strip chart. A trace or line gives its
+// colour and points; a text its colour, its text and the point it stands at.
+struct PlotItemInfo {
+    Color color{0, 0, 0};
+    bool is_text = false;
+    std::string text;
+    std::vector<double> x, y;
+};
+bool plot_item(int panel, int control, int index, PlotItemInfo* info);
 void set_x_range(int panel, int control, double min, double max);
 void set_y_range(int panel, int control, double min, double max);
 void get_x_range(int panel, int control, double* min, double* max);

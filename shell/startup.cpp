@@ -1,16 +1,18 @@
 #include "shell/startup.h"
 
 #include "display/graph_ctrl.h"
+#include "display/osci1_ctrl.h"
+#include "display/video_loop.h"
 #include "link/tab1_ctrl.h"
 #include "recorder/recorder.h"
 #include "recorder/tab5_ctrl.h"
+#include "resources/panel_handles.h"
 #include "resources/resource_table.h"
 #include "resources/userif.h"
-#include "resources/panel_handles.h"
-#include "shell/panel_select.h"
-#include "shell/run_control.h"
 #include "runtime/runtime.h"
 #include "runtime/serial_port.h"
+#include "shell/panel_select.h"
+#include "shell/run_control.h"
 #include "shell/version.h"
 
 #include <QApplication>
@@ -27,6 +29,8 @@ namespace {
 void register_callbacks() {
     register_panel_select_callbacks();
     register_display_callbacks();
+    register_osci1_callbacks();
+    register_video_callbacks();
     register_run_control_callbacks();
     register_tab1_callbacks(pc_version_str);
     register_tab5_callbacks(pc_version_str);
@@ -68,7 +72,8 @@ bool load_panels() {
     for (const std::string& device : rt::detected_serial_devices()) {
         // A built-in port is offered by its COM name, once.
         std::string entry = device;
-        if (device.rfind("/dev/ttyS", 0) == 0) entry = "COM" + std::to_string(std::atoi(device.c_str() + 9) + 1);
+        if (device.rfind("/dev/ttyS", 0) == 0)
+            entry = "COM" + std::to_string(std::atoi(device.c_str() + 9) + 1);
         bool listed = false;
         for (int i = 0; i < rt::ring_count(tab1, COMB_SELPORT); ++i)
             listed = listed || rt::ring_label(tab1, COMB_SELPORT, i) == entry;
@@ -129,6 +134,7 @@ bool load_panels() {
     rt::set_value(osci1, HSLIDE_BACK, 100.0);
     rt::set_value(osci1, VSLIDE_FRONT, 0.0);
     rt::set_value(osci1, HSLIDE_FRONT, 0.0);
+    init_osci1();
     configure_STC(traces);
     rt::enable_zoom_and_pan(graph1, OSCILLOGPH_A, true);
     rt::enable_zoom_and_pan(graph1, OSCILLOGPH_B, true);

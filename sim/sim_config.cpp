@@ -25,7 +25,11 @@ const char* sim_usage() {
            "  --sensor N          sensor number (reply value of the search order)\n"
            "  --password PW       password of the unit (empty: no protection)\n"
            "  --seed N            seed of the signal model\n"
-           "  --record-ms N       time until an armed channel has a new oscillograph record (250)\n"
+           "  --record-ms N       time until an armed channel has a new oscillograph record (250;\n"
+           "                      channel B takes half as long again)\n"
+           "  --record-events N   evaluation windows (begin and end events) per record (1)\n"
+           "  --record-fault F    record blocks: short (200 words), position (write position\n"
+           "                      2000) or silent (no answer)\n"
            "  --autosend-ms N     interval of autosend frames (50)\n"
            "faults:\n"
            "  --drop-every N      every Nth request gets no reply\n"
@@ -76,6 +80,13 @@ std::string parse_sim_args(int argc, const char* const* argv, SimConfig& cfg) {
         } else if (opt == "--record-ms") {
             if (!number(0, 3600000, n)) return "--record-ms needs a number of milliseconds";
             cfg.record_ms = static_cast<int>(n);
+        } else if (opt == "--record-events") {
+            if (!number(1, 1024, n)) return "--record-events needs a number 1..1024";
+            cfg.record_events = static_cast<int>(n);
+        } else if (opt == "--record-fault") {
+            if (!value(text) || (text != "short" && text != "position" && text != "silent"))
+                return "--record-fault needs short, position or silent";
+            cfg.record_fault = std::string(text);
         } else if (opt == "--autosend-ms") {
             if (!number(1, 3600000, n)) return "--autosend-ms needs a number of milliseconds";
             cfg.autosend_ms = static_cast<int>(n);

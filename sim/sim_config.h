@@ -16,6 +16,9 @@ struct SimConfig {
     uint32_t seed = 1;    // signal model and records
     int record_ms = 250;  // an armed channel freezes its next record after this time
     int autosend_ms = 50; // interval of the frames sent on their own after order 30
+    // Evaluation windows per oscillograph record: each begins and ends once, so a record
+    // holds this many end events (1..1024; more than 63 or 255 show the graph's limits).
+    int record_events = 1;
 
     // Faults (0 / false / -1: off).
     int drop_every = 0;     // every Nth request is lost (no reply)
@@ -25,6 +28,9 @@ struct SimConfig {
     int delay_ms = 0;       // delay before each reply
     int unknown_order = -1; // this order is answered with order 0
     int close_after = 0;    // the connection is dropped after N replies
+    // Oscillograph record faults: "short" blocks of 200 words, "position" a write position
+    // of 2000 in the last block's reply, "silent" no answer to record blocks.
+    std::string record_fault;
 
     // The transport.
     Transport transport = Transport::None;

@@ -203,19 +203,26 @@ void SignalModel::acquire_norm() {
     for (Channel& c : chan_) c.norm_factor = 3072.0 / std::max(1, c.raw);
 }
 
-void SignalModel::capture_record(int ch, const ParaSet& ram, Record& rec) {
+void SignalModel::capture_record(int ch, const ParaSet& ram, Record& rec, int windows) {
     const int s = ch * PARA_B_SHIFT;
     const int pretrig = std::clamp<int>(ram.s16(off::OSC_PRETRIG + s), 0, RECORD_SAMPLES - 1);
     const int skip = std::max<int>(1, ram.s16(off::OSC_SKIP + s));
-    const int trig = RECORD_SAMPLES - 1 - pretrig;
-    const int eval_end = trig + 300;
+    rec.write_pos = static_cast<uint16_t>(rng_.range(0, RECORD_SAMPLES - 1));
+    // Events stand on samples of the first phase, which every read delivers (the coarse
+    // reads skip the others): the trigger moves back by up to three samples for that
+    // (round to the end of the record at its very start).
+    const auto first_phase = [&](int i) {
+        const int back = i - (rec.write_pos + i) % 4;
+        return back >= 0 ? back : back + RECORD_SAMPLES;
+    };
+    const int trig = first_phase(RECORD_SAMPLES - 1 - pretrig);
+    const int eval_end = first_phase(std::min(trig + 150, RECORD_SAMPLES - 1));
     const int in0_phase = rng_.range(0, 255), in1_phase = rng_.range(0, 399);
     const double base = 700.0 + rng_.range(0, 400);
     const double height = 1800.0 + rng_.range(0, 900);
     // A pulse that rises at the trigger and decays again; the skip count stretches it.
     const double rise = 25.0 / skip, fall = 180.0 / skip;
 
-    rec.write_pos = static_cast<uint16_t>(rng_.range(0, RECORD_SAMPLES - 1));
     rec.trigger_index = trig;
     for (int i = 0; i < RECORD_SAMPLES; ++i) {
         double v = base + 40.0 * std::sin(kTwoPi * i / 97.0) + rng_.range(-10, 10);
@@ -226,9 +233,23 @@ void SignalModel::capture_record(int ch, const ParaSet& ram, Record& rec) {
         uint16_t word = static_cast<uint16_t>(clamp12(v));
         if (((i + in0_phase) / 128) % 2 == 1) word |= SAMPLE_IN0;
         if (((i + in1_phase) / 200) % 2 == 1) word |= SAMPLE_IN1;
-        if (i == trig) word |= SAMPLE_EVAL_BEGIN;
-        if (i == eval_end) word |= SAMPLE_EVAL_END;
+        if (windows <= 1) {
+            if (i == trig) word |= SAMPLE_EVAL_BEGIN;
+            if (i == eval_end) word |= SAMPLE_EVAL_END;
+        }
         rec.ring[(rec.write_pos + i) % RECORD_SAMPLES] = word;
+    }
+    if (windows > 1) {
+        // Evaluation windows one after the other from the trigger on, wrapping round the
+        // record: each begins at the start of its period and ends half a period later.
+        const int n = std::min(windows, RECORD_SAMPLES);
+        const int period = RECORD_SAMPLES / n;
+        for (int j = 0; j < n; ++j) {
+            const int begin = first_phase((trig + j * period) % RECORD_SAMPLES);
+            const int end = first_phase((trig + j * period + period / 2) % RECORD_SAMPLES);
+            rec.ring[(rec.write_pos + begin) % RECORD_SAMPLES] |= SAMPLE_EVAL_BEGIN;
+            rec.ring[(rec.write_pos + end) % RECORD_SAMPLES] |= SAMPLE_EVAL_END;
+        }
     }
 }
 

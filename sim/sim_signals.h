@@ -66,7 +66,8 @@ class SignalModel {
     void acquire_norm();
 
     // Freezes a new record for channel ch under the channel's oscillograph settings.
-    void capture_record(int ch, const ParaSet& ram, Record& rec);
+    // windows: evaluation windows in the record (a begin and an end event each).
+    void capture_record(int ch, const ParaSet& ram, Record& rec, int windows = 1);
 
     uint64_t tick() const { return tick_; }
 

@@ -50,7 +50,7 @@ SimUnit::SimUnit(const SimConfig& cfg)
 
     const int64_t now = clock_();
     for (int ch = 0; ch < 2; ++ch) {
-        signals_.capture_record(ch, ram_, chan_[ch].rec);
+        signals_.capture_record(ch, ram_, chan_[ch].rec, cfg_.record_events);
         chan_[ch].armed_at = now;
     }
 
@@ -113,8 +113,11 @@ void SimUnit::update_records() {
     const int64_t now = clock_();
     for (int ch = 0; ch < 2; ++ch) {
         VideoChannel& v = chan_[ch];
-        if (v.armed && !v.ready && recording_enabled(ch) && now - v.armed_at >= cfg_.record_ms) {
-            signals_.capture_record(ch, ram_, v.rec);
+        // Channel B takes half as long again, so that the notices for A alone, B alone and
+        // both come up in turn.
+        const int64_t record_ms = ch == 0 ? cfg_.record_ms : cfg_.record_ms + cfg_.record_ms / 2;
+        if (v.armed && !v.ready && recording_enabled(ch) && now - v.armed_at >= record_ms) {
+            signals_.capture_record(ch, ram_, v.rec, cfg_.record_events);
             v.ready = true;
             v.armed = false;
         }
@@ -170,6 +173,8 @@ void SimUnit::video_block(uint16_t value, Reply& reply) {
     for (int i = 0; i < VIDEO_BLOCK_WORDS; ++i) reply.words[i] = rec.ring[4 * i + phase];
     reply.count = VIDEO_BLOCK_WORDS;
     reply.value = rec.write_pos;
+    if (cfg_.record_fault == "short") reply.count = 200;
+    if (cfg_.record_fault == "position") reply.value = 2000;
 }
 
 void SimUnit::password_order(uint16_t value, const uint16_t* words, int count, Reply& reply) {
@@ -369,6 +374,8 @@ void SimUnit::answer(const uint8_t* frame, const ReplySink& sink) {
     if (cfg_.drop_every > 0 && requests_ % static_cast<uint64_t>(cfg_.drop_every) == 0) return;
     autosend_ = false;
     const uint8_t order = frame_order(frame);
+    // A unit that announces a record and then does not deliver it.
+    if (order == ORD_VIDEO && cfg_.record_fault == "silent") return;
     const int count = frame_length(frame) / 2;
     for (int i = 0; i < count; ++i) request_words_[i] = get_u16le(frame + FRAME_HEADER_SIZE + 2 * i);
     if (cfg_.unknown_order >= 0 && order == cfg_.unknown_order) {

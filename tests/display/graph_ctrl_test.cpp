@@ -3,8 +3,8 @@
 #include "display/graph_ctrl.h"
 
 #include "parameters/para_record.h"
-#include "resources/userif.h"
 #include "resources/panel_handles.h"
+#include "resources/userif.h"
 #include "runtime/runtime.h"
 #include "tests/display/live_panels.h"
 

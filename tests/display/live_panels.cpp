@@ -1,13 +1,15 @@
 #include "tests/display/live_panels.h"
 
 #include "display/graph_ctrl.h"
+#include "display/osci1_ctrl.h"
+#include "display/video_loop.h"
 #include "parameters/para_record.h"
+#include "resources/panel_handles.h"
 #include "resources/resource_table.h"
 #include "resources/userif.h"
-#include "resources/panel_handles.h"
+#include "runtime/runtime.h"
 #include "shell/panel_select.h"
 #include "shell/run_control.h"
-#include "runtime/runtime.h"
 
 #include <cstring>
 
@@ -19,14 +21,18 @@ void load_live_panels() {
     register_panel_select_callbacks();
     register_display_callbacks();
     register_run_control_callbacks();
+    register_osci1_callbacks();
+    register_video_callbacks();
     mpanel = rt::load_panel(0, MPANEL);
     osci1 = rt::load_panel(0, OSCI1);
     tab2 = rt::load_panel(mpanel, TAB2);
     tab3 = rt::load_panel(mpanel, TAB2);
     tab5 = rt::load_panel(mpanel, TAB5);
+    tab6 = rt::load_panel(mpanel, TAB6);
     tab7 = rt::load_panel(mpanel, TAB7);
     tab9 = rt::load_panel(mpanel, TAB9);
     graph1 = rt::load_panel(mpanel, GRAPH1);
+    init_osci1();
     configure_STC(traces);
 }
 

@@ -1,8 +1,8 @@
 #include "tests/display/run_fixture.h"
 
 #include "display/graph_ctrl.h"
-#include "resources/userif.h"
 #include "resources/panel_handles.h"
+#include "resources/userif.h"
 #include "runtime/runtime.h"
 
 Driver::Driver(double limit_s) : limit_s_(limit_s) {

@@ -5,8 +5,8 @@
 
 #include "link/serial_com.h"
 #include "parameters/para_record.h"
-#include "resources/userif.h"
 #include "resources/panel_handles.h"
+#include "resources/userif.h"
 #include "runtime/runtime.h"
 #include "tests/display/live_panels.h"
 #include "tests/display/run_fixture.h"

@@ -3,8 +3,8 @@
 #include "shell/run_control.h"
 
 #include "link/serial_com.h"
-#include "resources/userif.h"
 #include "resources/panel_handles.h"
+#include "resources/userif.h"
 #include "runtime/runtime.h"
 #include "tests/display/live_panels.h"
 #include "tests/display/run_fixture.h"

@@ -1,8 +1,8 @@
 // The status line: result codes to texts, the activity indicator and the rate window.
 #include "resources/status_line.h"
 
-#include "resources/userif.h"
 #include "resources/panel_handles.h"
+#include "resources/userif.h"
 #include "runtime/runtime.h"
 #include "tests/display/live_panels.h"
 

@@ -231,8 +231,8 @@ TEST_F(SimUnitTest, VideoRecordReadyNoticeBlocksAndWritePosition) {
     // Before the record time no notice; the run loop's poll never gets one.
     EXPECT_EQ(ask(ORD_LIVE, LIVE_VIDEO).value, 0);
     now_ms_ += 250;
-    EXPECT_EQ(ask(ORD_LIVE, LIVE_RUN).value, 0);
-    now_ms_ += 250;
+    EXPECT_EQ(ask(ORD_LIVE, LIVE_RUN).value, 0); // 0xFC also acknowledges both: re-armed
+    now_ms_ += 375;                               // channel B takes half as long again
     EXPECT_EQ(ask(ORD_LIVE, LIVE_VIDEO).value, 3);
     EXPECT_EQ(ask(ORD_LIVE, LIVE_VIDEO).value, 3); // stays frozen until acknowledged
 
@@ -251,8 +251,11 @@ TEST_F(SimUnitTest, VideoRecordReadyNoticeBlocksAndWritePosition) {
         ASSERT_GE(start, 0);
         ASSERT_LT(start, 1024);
         const std::vector<uint16_t> trace = assemble4(blocks, start);
-        // Chronological: the evaluation begin sits at the trigger, 1023 - pretrigger.
-        const int trig = 1023 - 256;
+        // Chronological: the evaluation begin sits at the trigger, 1023 - pretrigger moved
+        // back onto the first phase.
+        const int trig = unit_->record(ch).trigger_index;
+        EXPECT_LE(1023 - 256 - trig, 3);
+        EXPECT_EQ((start + trig) % 4, 0);
         for (int i = 0; i < 1024; ++i) {
             EXPECT_EQ((trace[i] & SAMPLE_EVAL_BEGIN) != 0, i == trig) << i;
         }
@@ -270,7 +273,9 @@ TEST_F(SimUnitTest, VideoRecordReadyNoticeBlocksAndWritePosition) {
     EXPECT_EQ(ask(ORD_LIVE, LIVE_VIDEO).value, 2);
     EXPECT_EQ(ask(ORD_LIVE, LIVE_AFTER_VIDEO_B).value, 0);
     EXPECT_EQ(ask(ORD_LIVE, LIVE_VIDEO).value, 0);
-    now_ms_ += 250;
+    now_ms_ += 250; // channel B takes half as long again
+    EXPECT_EQ(ask(ORD_LIVE, LIVE_VIDEO).value, 1);
+    now_ms_ += 125;
     EXPECT_EQ(ask(ORD_LIVE, LIVE_VIDEO).value, 3);
     EXPECT_EQ(ask(ORD_LIVE, LIVE_VIDEO & LIVE_ASK_B).value, 2); // asks for B only
 }
@@ -467,4 +472,27 @@ TEST_F(SimUnitTest, NoiseNeverFormsAFrameStart) {
             ++junk_with_start;
     }
     EXPECT_GT(junk_with_start, 100);
+}
+
+TEST_F(SimUnitTest, RecordsCarryTheAskedNumberOfEvaluationWindows) {
+    const struct {
+        int windows, ends;
+    } cases[] = {{1, 1}, {10, 10}, {64, 64}, {256, 256}, {1024, 256}};
+    for (const auto& c : cases) {
+        SimConfig cfg;
+        cfg.record_events = c.windows;
+        make(cfg);
+        now_ms_ += 1000;
+        ASSERT_EQ(ask(ORD_LIVE, LIVE_VIDEO).value, 3);
+        const auto& rec = unit_->record(0);
+        int ends = 0, off_phase = 0;
+        for (int i = 0; i < 1024; ++i) {
+            const uint16_t w = rec.ring[i];
+            if (w & SAMPLE_EVAL_END) ++ends;
+            // Every event stands where the coarse reads (ring positions 4i) see it.
+            if ((w & (SAMPLE_EVAL_BEGIN | SAMPLE_EVAL_END)) && i % 4 != 0) ++off_phase;
+        }
+        EXPECT_EQ(ends, c.ends) << c.windows << " windows";
+        EXPECT_EQ(off_phase, 0) << c.windows << " windows";
+    }
 }
