@@ -133,15 +133,16 @@ PanelDef mpanel_panel() {
                         .at(119, MARGIN + k * 91, 87, sel_h)
                         .cb("CC_PANELSELECT")
                         .hidden());
-    // While locked a block covers the selectors of the protected panels (all but CONNECT
-    // and RECORDER) and carries the button that leads to the password panel.
-    constexpr int bx = MARGIN + sel_step - 2, bw2 = 3 * sel_step + 2, btop = sel_top[0] - 2;
+    // While locked a block covers the parameter transfer (SEND, GET and the memory choice)
+    // and carries the button that leads to the password panel. The selectors stay usable:
+    // a protected panel shows its own cover.
+    constexpr int bx = x0 - 4, bw2 = 750 - bx, btop = row2 - 2;
     c.push_back(Ctl(RES_ID(DECO_PASSWORD_BLOCK), Kind::Decoration)
-                    .at(btop, bx, bw2, sel_top[1] + sel_h + 2 - btop)
+                    .at(btop, bx, bw2, bh + 4)
                     .color(BUTTON_GREY)
                     .hidden());
     c.push_back(button(RES_ID(CBTN_PASSWORD_UNLOCK), "PASSWORD UNLOCK")
-                    .at(sel_top[0] + 11, bx + (bw2 - 130) / 2, 130, 26)
+                    .at(row2, bx + (bw2 - 150) / 2, 150, bh)
                     .cb("CC_PANELSELECT")
                     .hidden());
     return p;

@@ -465,8 +465,9 @@ void strip_set_trace_style(int panel, int control, int trace, const PlotOptions&
     QCPGraph* g = s->plot->graph(trace - 1);
     QPen pen(qcolor(o.color));
     pen.setStyle(pen_style(o.line));
-    // Measured values (with points) are drawn heavier than reference and level lines.
-    pen.setWidth(o.point == PointStyle::Dot ? 2 : 1);
+    // Measured values (with points) and fat lines are drawn heavier than reference and level
+    // lines.
+    pen.setWidth(o.point == PointStyle::Dot || o.style == PlotStyle::FatLine ? 2 : 1);
     g->setPen(pen);
     // Filled squares: they read as dots at this size and draw far faster than discs.
     g->setScatterStyle(o.point == PointStyle::Dot

@@ -39,6 +39,7 @@ struct Runtime {
     bool headless = false;
     double last_dispatch = -1; // timer_seconds() when the dispatcher last ran
     Popups* popups = nullptr;
+    RightClickHandler right_click = nullptr;
 };
 
 Runtime& R() {
@@ -161,6 +162,10 @@ int callback_depth() {
     return R().depth;
 }
 
+void set_right_click_handler(RightClickHandler handler) {
+    R().right_click = handler;
+}
+
 int dispatch_event(int panel, int control, int event, int d1, int d2) {
     PanelState* p = panel_state(panel);
     if (!p) return 0;
@@ -169,6 +174,12 @@ int dispatch_event(int panel, int control, int event, int d1, int d2) {
         ControlState* c = control_state(panel, control);
         if (!c) return 0;
         cb = c->cb;
+    }
+    if (event == EVT_RIGHT_CLICK && R().right_click) {
+        ++R().depth;
+        const int handled = R().right_click(panel, control);
+        --R().depth;
+        if (handled) return 1;
     }
     int result = 0;
     if (cb) {
@@ -190,6 +201,11 @@ void set_active_control(int panel, int control) {
     R().active_panel = panel;
     R().active_control = control;
     if (ControlState* c = control_state(panel, control); c && c->widget) c->widget->setFocus();
+}
+
+int active_control(int* panel) {
+    if (panel) *panel = R().active_panel;
+    return R().active_control;
 }
 
 void fake_keystroke(int key_code) {
@@ -468,8 +484,18 @@ void set_text(int panel, int control, std::string_view text) {
         return;
     } else {
         c->text.assign(text.data(), text.size()); // keeps its buffer: texts set every frame
-        if (c->max_length > 0 && static_cast<int>(c->text.size()) > c->max_length)
-            c->text.resize(c->max_length);
+        if (c->max_length > 0) {
+            // The limit counts characters, as the field does while typing: a multi-byte
+            // character is kept whole or not at all.
+            int chars = 0;
+            for (std::size_t i = 0; i < c->text.size(); ++i) {
+                if ((static_cast<unsigned char>(c->text[i]) & 0xC0) == 0x80) continue;
+                if (++chars > c->max_length) {
+                    c->text.resize(i);
+                    break;
+                }
+            }
+        }
     }
     refresh_widget(*c);
 }
@@ -522,6 +548,10 @@ void set_attr(int panel, int control, Attr attr, int value) {
     if (!c) return;
     switch (attr) {
     case Attr::Dimmed:
+        if (c->def.kind == Kind::Timer) { // a dimmed timer is a stopped one
+            set_timer_enabled(panel, control, value == 0);
+            return;
+        }
         c->dimmed = value != 0;
         break;
     case Attr::Visible:
@@ -562,7 +592,7 @@ int get_attr(int panel, int control, Attr attr) {
     if (!c) return 0;
     switch (attr) {
     case Attr::Dimmed:
-        return c->dimmed;
+        return c->def.kind == Kind::Timer ? !c->timer_on : c->dimmed;
     case Attr::Visible:
         return c->visible;
     case Attr::Top:

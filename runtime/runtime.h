@@ -78,7 +78,14 @@ int callback_depth(); // number of callbacks currently executing
 // Returns the callback's result (0 when there is none).
 int dispatch_event(int panel, int control, int event, int eventData1 = 0, int eventData2 = 0);
 
+// Right clicks: a handler set here sees every right click on a control (control 0: a panel
+// background) before its callback. Returning 1 swallows the click (the callback does not
+// see it); 0 passes it on. One handler at a time; nullptr removes it.
+using RightClickHandler = int (*)(int panel, int control);
+void set_right_click_handler(RightClickHandler handler);
+
 void set_active_control(int panel, int control);
+int active_control(int* panel = nullptr); // the control set last, and its panel
 // Queue a simulated key press for the active control; delivered from the event loop.
 void fake_keystroke(int key_code);
 

@@ -1,5 +1,7 @@
 #include "shell/panel_select.h"
 
+#include "access/lock_state.h"
+#include "access/tab12_ctrl.h"
 #include "display/graph_ctrl.h"
 #include "resources/userif.h"
 #include "resources/panel_handles.h"
@@ -74,6 +76,10 @@ int CC_PANELSELECT(int panel, int control, int event, void*, int, int) {
         for (int b : {CBTN_HIDDEN1, CBTN_HIDDEN2, CBTN_HIDDEN3}) rt::set_visible(panel, b, false);
     if (control != CBTN_PASSWORD_UNLOCK) rt::set_color(panel, control, rt::Attr::Color, SELECTED);
     if (int shown = panel_of_button(control)) rt::display_panel(shown);
+    // The connection and password panels close the cover; every other panel shows it as
+    // the lock stands.
+    const bool closes = control == CBTN_CONNECT || control == CBTN_PASSWORD_UNLOCK;
+    password_protection(closes ? LOCK_LOCKED : password_lock_status);
 
     rt::set_visible(tab1, PWDC_PASSWORD, false);
     rt::set_visible(tab1, DECO4, false);

@@ -1,8 +1,12 @@
 #include "shell/startup.h"
 
+#include "access/lock_state.h"
+#include "access/tab12_ctrl.h"
 #include "display/graph_ctrl.h"
 #include "display/osci1_ctrl.h"
 #include "display/video_loop.h"
+#include "help/tooltips.h"
+#include "help/user_help.h"
 #include "link/tab1_ctrl.h"
 #include "recorder/recorder.h"
 #include "recorder/tab5_ctrl.h"
@@ -34,6 +38,9 @@ void register_callbacks() {
     register_run_control_callbacks();
     register_tab1_callbacks(pc_version_str);
     register_tab5_callbacks(pc_version_str);
+    register_tab12_callbacks();
+    register_help_callbacks();
+    register_tooltip_callbacks();
 }
 
 std::string window_title(const char* suffix) {
@@ -177,6 +184,8 @@ int rivev_main(const StartupOptions& options) {
     register_callbacks();
     rt::set_resource_table(&resource_table());
     if (!load_panels()) return -1;
+    password_lock_status = LOCK_LOCKED;
+    password_protection(LOCK_LOCKED);
 
     rt::display_panel(mpanel);
     rt::set_color(mpanel, CBTN_CONNECT, rt::Attr::Color, rt::rgb(192, 192, 192));
