@@ -279,9 +279,13 @@ bool ScriptRunner::execute(const ScriptLine& line) {
         return deliver(t, rt::EVT_COMMIT);
     }
     if (cmd == "key") {
-        Target t = target(line, 1, true);
+        // key P C: a key press on a control; key P - ctrl+s (or key P C ctrl+s): Ctrl+S.
+        Target t = target(line, 1, false);
+        const std::string key = line.words.size() > 3 ? line.words[3] : "";
+        if (!key.empty() && key != "ctrl+s") script_error("unknown key " + key);
+        if (key.empty() && t.control == 0) script_error("control missing");
         if (!operable(t, "key")) return true;
-        return deliver(t, rt::EVT_KEYPRESS, rt::KEY_VIRTUAL);
+        return deliver(t, rt::EVT_KEYPRESS, key.empty() ? rt::KEY_VIRTUAL : rt::KEY_CTRL_S);
     }
     if (cmd == "rclick" || cmd == "dclick") {
         Target t = target(line, 1, false);

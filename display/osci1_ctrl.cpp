@@ -2,13 +2,16 @@
 
 #include "display/graph_ctrl.h"
 #include "display/osci_geometry.h"
+#include "display/record_file.h"
 #include "display/strip_history.h"
 #include "resources/panel_handles.h"
 #include "resources/userif.h"
+#include "toolbox/file_paths.h"
 
 PlotHandleList osci1_gphA{};
 PlotHandleList osci1_gphB{};
 int osci_vis = 0;
+bool osci_record_shown[2] = {false, false};
 
 namespace {
 
@@ -80,8 +83,12 @@ void horizontal_zoom() {
 } // namespace
 
 void update_GRPH(const uint16_t* trace, int n, rt::Color colour, int panel, int graph, PlotHandleList* list) {
+    const int channel = list == &osci1_gphB ? 1 : 0;
+    const bool on_window = panel == osci1 && graph == OSCILLOGPH && list;
+    if (on_window && (*list)[0] >= 1 && (*list)[1] == -1) osci_record_shown[0] = osci_record_shown[1] = false;
     delete_items(panel, graph, list);
     rt::delete_plot(osci1, OSCILLOGPH_2, -1);
+    if (on_window) osci_record_shown[channel] = trace != nullptr;
     if (!trace) return;
 
     plan_record_plot(trace, n, plan);
@@ -165,7 +172,7 @@ void apply_osci_zoom() {
     horizontal_zoom();
 }
 
-int CC_OSCI1(int panel, int, int event, void*, int, int) {
+int CC_OSCI1(int panel, int, int event, void*, int d1, int) {
     switch (event) {
     case rt::EVT_CLOSE:
         osci_vis = 0;
@@ -177,9 +184,33 @@ int CC_OSCI1(int panel, int, int event, void*, int, int) {
         return 0;
     case rt::EVT_RIGHT_CLICK:
         return 1; // the window's help
+    case rt::EVT_KEYPRESS:
+        if (d1 != rt::KEY_CTRL_S) return 0;
+        save_shown_records();
+        return 1;
     default:
         return 0;
     }
+}
+
+void save_shown_records() {
+    const bool a = osci_record_shown[0], b = osci_record_shown[1];
+    if (!a && !b) {
+        rt::popups().message("File error!", "No record shown.");
+        return;
+    }
+    rt::FileRequest request;
+    request.directory = last_directory;
+    request.pattern = "*.csv";
+    request.title = "Save oscillograph records";
+    request.save = true;
+    request.allow_new_directory = true;
+    const std::string path = rt::popups().file_select(request);
+    if (path.empty()) return;
+    remember_directory(path);
+    const std::string text =
+        records_text(a ? video_dataA : nullptr, b ? video_dataB : nullptr, osci_mode == 1 ? osci_gain : 0.0);
+    if (write_text_file(path, text) != 0) rt::popups().message("File error!", "Cannot write the file.");
 }
 
 int CC_VSLIDE(int, int control, int event, void*, int, int) {

@@ -13,6 +13,8 @@ extern PlotHandleList osci1_gphA;
 extern PlotHandleList osci1_gphB;
 // 1 while OSCI1 is displayed.
 extern int osci_vis;
+// Whether channel A (0) / B (1) has a record drawn on OSCI1's OSCILLOGPH.
+extern bool osci_record_shown[2];
 
 inline constexpr rt::Color CHAN_A_TRACE{0, 0, 255};
 inline constexpr rt::Color CHAN_B_TRACE{0, 255, 0};
@@ -46,5 +48,9 @@ int CC_CURSOR(int panel, int control, int event, void* data, int d1, int d2);
 int CC_CURSOR_EN(int panel, int control, int event, void* data, int d1, int d2);
 int CC_PRETRIGGER(int panel, int control, int event, void* data, int d1, int d2);
 int CC_CMDB_ACVIDEO(int panel, int control, int event, void* data, int d1, int d2);
+
+// Ctrl+S on OSCI1: the records shown there into a semicolon-separated file chosen in the
+// file pop-up.
+void save_shown_records();
 
 void register_osci1_callbacks();

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 
+uint64_t video_record_count = 0;
+
 namespace {
 
 constexpr uint16_t ORDERS_4[2][4] = {{2, 6, 4, 0}, {3, 7, 5, 1}};
@@ -87,6 +89,7 @@ bool read_records(int result, int (&mode)[2]) {
                                             v.record, RECORD_SAMPLES);
         show_status(str_data);
         if (read != 0) return false;
+        ++video_record_count;
         if (traces.show_flags[v.value_flag]) {
             update_GRPH(v.record, RECORD_SAMPLES, v.colour, graph1, v.graph, nullptr);
             if (osci_vis == 1) {

@@ -20,6 +20,9 @@ const uint16_t* video_block_orders(int channel, int block_count, int* blocks);
 int videodata_exchange(int panel, int control, int channel, int block_count, char* text, LiveFrame* live,
                        uint16_t* dest, int count);
 
+// Records read and drawn since start-up (diagnostics, tests and benchmarks).
+extern uint64_t video_record_count;
+
 int CC_CBTN_VIDEO(int panel, int control, int event, void* data, int d1, int d2);
 
 void register_video_callbacks();

@@ -130,6 +130,8 @@ void create_graph(ControlState& c) {
     auto* plot = new QCustomPlot(p->widget);
     c.graph->plot = plot;
     style_plot(plot);
+    // Records of 1024 points with fat lines: polylines drawn in one call.
+    plot->setPlottingHint(QCP::phFastPolylines, true);
     auto ticker = QSharedPointer<GainTicker>::create();
     plot->xAxis->setTicker(ticker);
     plot->installEventFilter(new CursorDrag(c));

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSlider>
 #include <QTableWidget>
 #include <QTimer>
@@ -194,6 +195,11 @@ QWidget* create_panel_widget(PanelState& p, QWidget* parent) {
     } else {
         w->resize(p.def->width, p.def->height);
         w->setWindowTitle(QString::fromStdString(p.title));
+        const int handle = p.handle;
+        auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), w);
+        save->setContext(Qt::WindowShortcut);
+        QObject::connect(save, &QShortcut::activated, w,
+                         [handle] { dispatch_event(handle, 0, EVT_KEYPRESS, KEY_CTRL_S, 0); });
     }
     return w;
 }

@@ -39,6 +39,10 @@ enum Event : int {
 };
 constexpr int KEY_LEAD_BYTE = 0x10000000; // set in eventData1 for the lead byte of a double-byte key
 constexpr int KEY_VIRTUAL = 0x1100;       // virtual key code used for simulated key presses
+// Ctrl held with the key (a letter is its upper-case character code). Ctrl+S on a window
+// reaches the window's panel callback (control 0) as EVT_KEYPRESS with KEY_CTRL_S.
+constexpr int KEY_CONTROL = 0x04000000;
+constexpr int KEY_CTRL_S = KEY_CONTROL | 'S';
 
 using Callback = int (*)(int panel, int control, int event, void* data, int eventData1, int eventData2);
 
@@ -211,7 +215,7 @@ int plot_line(int panel, int control, double x1, double y1, double x2, double y2
               LineStyle line = LineStyle::Solid);
 int plot_text(int panel, int control, double x, double y, std::string_view text, Color color);
 void delete_plot(int panel, int control, int handle); // handle -1 deletes every item
-int plot_count(int panel, int control); // graphs: items; strip charts: traces
+int plot_count(int panel, int control);               // graphs: items; strip charts: traces
 // What a plot item holds, for tests and the automation console: item `index` (1-based, in
 // drawing order) of a graph, or trace `index` of a strip chart. A trace or line gives its
 // colour and points; a text its colour, its text and the point it stands at.

@@ -262,3 +262,64 @@ TEST(OsciGeometry, CursorReadoutsInSamplesAndMilliseconds) {
 }
 
 } // namespace
+
+#include "display/record_file.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+TEST(RecordFile, ColumnsForTheShownChannelsWithAndWithoutTime) {
+    std::array<uint16_t, RECORD_SAMPLES> a{}, b{};
+    a[0] = 4095 | SAMPLE_IN0 | SAMPLE_END;
+    a[1] = 12 | SAMPLE_IN1 | SAMPLE_BEGIN;
+    b[0] = 7;
+    b[1] = 300 | SAMPLE_IN0 | SAMPLE_IN1;
+    const struct {
+        const uint16_t *a, *b;
+        double ms;
+        const char* header;
+        const char* line0;
+        const char* line1;
+    } cases[] = {
+        {a.data(), b.data(), 0.0,
+         "SAMPLE;A;A IN0;A IN1;A EVAL BEGIN;A EVAL END;B;B IN0;B IN1;B EVAL BEGIN;B EVAL END",
+         "0;4095;1;0;0;1;7;0;0;0;0", "1;12;0;1;1;0;300;1;1;0;0"},
+        {nullptr, b.data(), 0.25, "SAMPLE;TIME [ms];B;B IN0;B IN1;B EVAL BEGIN;B EVAL END",
+         "0;0.000000;7;0;0;0;0", "1;0.250000;300;1;1;0;0"},
+        {a.data(), nullptr, 0.0, "SAMPLE;A;A IN0;A IN1;A EVAL BEGIN;A EVAL END", "0;4095;1;0;0;1",
+         "1;12;0;1;1;0"},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(records_text(c.a, c.b, c.ms));
+        std::string header, l0, l1, line;
+        std::getline(in, header);
+        std::getline(in, l0);
+        std::getline(in, l1);
+        int lines = 3;
+        while (std::getline(in, line)) ++lines;
+        EXPECT_EQ(header, c.header);
+        EXPECT_EQ(l0, c.line0);
+        EXPECT_EQ(l1, c.line1);
+        EXPECT_EQ(lines, 1 + RECORD_SAMPLES);
+    }
+}
+
+TEST(RecordFile, ReplacesTheFileWholeAndReportsAWriteThatFails) {
+    const auto dir = std::filesystem::temp_directory_path() / "rivev_record_file_test";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "records.csv").string();
+    ASSERT_EQ(write_text_file(path, "old\n"), 0);
+    EXPECT_EQ(write_text_file((dir / "missing" / "x.csv").string(), "new\n"), -1);
+    std::ifstream f(path);
+    std::string text((std::istreambuf_iterator<char>(f)), {});
+    EXPECT_EQ(text, "old\n");
+    ASSERT_EQ(write_text_file(path, "new\n"), 0);
+    std::ifstream g(path);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(g)), {}), "new\n");
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
