@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-help::HelpScreen active_helpscr = help::std_helpscr_noVisual;
+help::HelpScreen active_helpscr{}; // filled by each help request
 int tick_cntr = 0;
 
 namespace {

@@ -1,16 +1,73 @@
 // rivev: the desktop program.
+//
+//   rivev [--connect SPEC]     rivev --help     rivev --version
+//
+// --help and --version need no display. A malformed SPEC ends the program with status 2
+// before any window opens.
 
+#include "shell/command_line.h"
 #include "shell/startup.h"
+#include "shell/version.h"
 
 #include "runtime/runtime.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+void usage() {
+    std::printf("usage: rivev [--connect SPEC] [Qt options]\n"
+                "  --connect SPEC   fill the connection panel with SPEC and press CONNECT once the\n"
+                "                   window is shown; SPEC is tcp:HOST:PORT or serial:PORT[@BAUD]\n"
+                "                   (PORT: COM3, /dev/ttyUSB0, a pseudo-terminal's path)\n"
+                "  --help           print this help and exit\n"
+                "  --version        print the program's version and exit\n");
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    rt::prepare_process();
-    QApplication app(argc, argv);
-    apply_application_font();
     StartupOptions options;
+    std::vector<char*> qt_args{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--help" || a == "-h") {
+            usage();
+            return 0;
+        }
+        if (a == "--version") {
+            std::printf("%s\n", pc_version_str);
+            return 0;
+        }
+        if (a == "--connect" || a.starts_with("--connect=")) {
+            if (a == "--connect" && i + 1 >= argc) {
+                std::fprintf(stderr, "rivev: --connect needs a SPEC: %s\n", CONNECT_SPEC_FORMS);
+                return 2;
+            }
+            const std::string_view spec = a == "--connect" ? std::string_view(argv[++i]) : a.substr(10);
+            ConnectSpec parsed;
+            if (!take_connect_option("rivev", spec, parsed)) return 2;
+            options.connect = parsed;
+            continue;
+        }
+        qt_args.push_back(argv[i]);
+    }
+    int qt_argc = static_cast<int>(qt_args.size());
+    qt_args.push_back(nullptr);
+
+    rt::prepare_process();
+    QApplication app(qt_argc, qt_args.data());
+    // Whatever Qt did not take as its own option is not ours either.
+    if (app.arguments().size() > 1) {
+        std::fprintf(stderr, "rivev: unknown argument %s (see rivev --help)\n",
+                     app.arguments().at(1).toLocal8Bit().constData());
+        return 2;
+    }
+    apply_application_font();
     options.program_dir = QCoreApplication::applicationDirPath().toStdString();
     return rivev_main(options);
 }

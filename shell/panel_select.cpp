@@ -5,6 +5,7 @@
 #include "display/graph_ctrl.h"
 #include "resources/userif.h"
 #include "resources/panel_handles.h"
+#include "shell/settings.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -62,6 +63,9 @@ void shutdown() {
         rt::fake_keystroke(rt::KEY_VIRTUAL);
         rt::process_system_events();
     }
+    // The panels' values go into para_pc here (acquire_PARA(para_pc, 3)) once the parameter
+    // panels offer it, so that the settings file keeps the edited set.
+    store_rivev_para(rivev_para_file);
     rt::quit_user_interface(0);
 }
 

@@ -17,16 +17,16 @@
 #include "runtime/serial_port.h"
 #include "shell/panel_select.h"
 #include "shell/run_control.h"
+#include "shell/settings.h"
 #include "shell/version.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-char rivev_para_file[260] = "";
 
 namespace {
 
@@ -88,8 +88,7 @@ bool load_panels() {
     }
     rt::ring_set_index(tab1, COMB_SELPORT, 0);
     rt::ring_clear(tab1, COMB_IPADDRESS);
-    rt::ring_insert(tab1, COMB_IPADDRESS, -1, "192.168.0.100", 0);
-    rt::ring_insert(tab1, COMB_IPADDRESS, -1, "192.168.0.101", 0);
+    for (const char* address : DEFAULT_ADDRESSES) rt::ring_insert(tab1, COMB_IPADDRESS, -1, address, 0);
     rt::ring_set_index(tab1, COMB_IPADDRESS, 0);
     rt::set_color(tab1, COMB_SELPORT, rt::Attr::Color, rt::rgb(224, 224, 224));
     rt::set_color(tab1, COMB_IPADDRESS, rt::Attr::Color, rt::rgb(224, 224, 224));
@@ -193,9 +192,14 @@ int rivev_main(const StartupOptions& options) {
     rt::display_panel(graph1);
     rt::set_timer_enabled(graph3, ANI_TIMER, false);
 
-    std::snprintf(rivev_para_file, sizeof rivev_para_file, "%s/%s.ini", options.program_dir.c_str(),
-                  pc_version_str);
+    choose_rivev_para_file(options.program_dir);
+    load_rivev_para(rivev_para_file);
+    // A connection given on the command line wins over the settings for this run.
 
+    if (options.connect) {
+        apply_connect_spec(*options.connect);
+        QTimer::singleShot(0, [] { rt::dispatch_event(tab1, CMDB_TRYCONNECT, rt::EVT_COMMIT); });
+    }
     if (options.before_loop) options.before_loop();
     rt::run_user_interface();
     discard_panels();

@@ -2,14 +2,21 @@
 // Program entry shared by the desktop program and the automation console: start-up,
 // the event loop and the final discarding of the panels.
 
+#include "link/connect_option.h"
+
 #include <functional>
+#include <optional>
 #include <string>
 
+// The settings file's path (shell/settings.h), chosen at start-up.
 extern char rivev_para_file[260];
 
 struct StartupOptions {
-    std::string program_dir;           // where the settings file lives
+    std::string program_dir;           // where the settings file lives (shell/settings.h)
     std::function<void()> before_loop; // runs after start-up, right before the event loop
+    // The connection panel is filled with it after the settings were read, and CONNECT is
+    // pressed once the event loop runs.
+    std::optional<ConnectSpec> connect;
 };
 
 // The application's standard font (both front ends).

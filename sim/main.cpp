@@ -19,6 +19,13 @@ extern "C" void on_signal(int) {
 } // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::printf("%s", sim::sim_usage());
+            return 0;
+        }
+    }
     sim::SimConfig cfg;
     const std::string error = sim::parse_sim_args(argc, argv, cfg);
     if (!error.empty()) {

@@ -38,7 +38,8 @@ const char* sim_usage() {
            "  --split             replies in small pieces\n"
            "  --delay-ms N        delay before each reply\n"
            "  --unknown-order N   answer order N with order 0\n"
-           "  --close-after N     drop the connection after N replies\n";
+           "  --close-after N     drop the connection after N replies\n"
+           "  --help              print this help and exit\n";
 }
 
 std::string parse_sim_args(int argc, const char* const* argv, SimConfig& cfg) {

@@ -4,7 +4,7 @@
 # A line "# sim: OPTIONS" in the script gives the simulator's options (default: --tcp 0;
 # "none" starts no simulator). "# expect-exit: N" expects that exit code of the console
 # instead of 0, "# expect-output: REGEX" a line of its output (stdout and stderr) that
-# matches.
+# matches, "# console: OPTIONS" further options of the console (@PORT@ and @PTY@ replaced).
 # In the script, @PORT@ becomes the simulator's TCP port, @PTY@ its pseudo-terminal and
 # @HOME@ the program's directory (a fresh temporary folder).
 set -euo pipefail
@@ -30,8 +30,11 @@ sed -e "s#@PORT@#${port}#g" -e "s#@PTY@#${pty}#g" -e "s#@HOME@#${home}#g" "$scri
 base=${script%.script}
 [ -d "$base.home" ] && cp -r "$base.home/." "$home/"
 want_exit=$(sed -n 's/^# expect-exit: *//p' "$script" | head -1)
+console_args=()
+console_opts=$(sed -n 's/^# console: *//p' "$home/script.txt" | head -1)
+[ -n "$console_opts" ] && eval "console_args=($console_opts)"
 set +e
-"$console" --home "$home" "$home/script.txt" >"$home/console.out" 2>&1
+"$console" --home "$home" "${console_args[@]}" "$home/script.txt" >"$home/console.out" 2>&1
 code=$?
 set -e
 cat "$home/console.out"
