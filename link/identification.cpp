@@ -160,6 +160,8 @@ int pair_with_unit(Connect& c, const char* program_title, const LinkDialog& dial
     return LINK_OK;
 }
 
+void (*para_pc_loaded_hook)() = nullptr;
+
 int read_limits_and_parameters(Connect& c, const LinkDialog& dialog) {
     uint16_t words[PARA_WORDS];
     int count = 0;
@@ -176,7 +178,7 @@ int read_limits_and_parameters(Connect& c, const LinkDialog& dialog) {
     if (ask(dialog, "Load parameter from RAM",
             "Do you want to synchronize with\nthe sensor and load RAM parameter?")) {
         para_pc = para_rd;
-        // The parameter panels show para_pc from here on (update_PARA, when they exist).
+        if (para_pc_loaded_hook != nullptr) para_pc_loaded_hook();
     }
 
     uint16_t request[1];

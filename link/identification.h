@@ -79,6 +79,9 @@ int pair_with_unit(Connect& c, const char* program_title, const LinkDialog& dial
 // into unit_lin_info. Returns 0 or the failing step's link result; nothing after a failed
 // step is read or changed.
 int read_limits_and_parameters(Connect& c, const LinkDialog& dialog);
+// Called when para_pc has taken the unit's RAM set, so that the parameter panels show it
+// (the parameter module sets it to update_PARA(para_pc)). Null: nothing is shown.
+extern void (*para_pc_loaded_hook)();
 
 // The text the log shows for an accepted connection, e.g.
 //   FOUND SENSOR #00042

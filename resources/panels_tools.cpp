@@ -68,7 +68,7 @@ PanelDef tab6_panel() {
     auto& c = p.controls;
     c.push_back(identifier("OSCILLOGRAPH"));
     // The trigger mode ring's label names the mode; the program rewrites it. Every channel
-    // starts Off (a skip count of 0), with its settings dimmed.
+    // starts at Auto, so that a record loaded into the panels keeps its skip counts.
     const ItemList modes = {{"Off", -1}, {"Auto", 0}, {"Once", 1}};
     constexpr int section_h = 140;
     for (int ch = 0; ch < 2; ++ch) {
@@ -77,10 +77,10 @@ PanelDef tab6_panel() {
                   r3 = r2 + FIELD_H + 4 + LABEL_H, w = 120;
         append(c, channel_section(ch, s, section_h));
         c.push_back(
-            (a ? ring(RES_ID(RING_ONCEA), "Trigger = Off") : ring(RES_ID(RING_ONCEB), "Trigger = Off"))
+            (a ? ring(RES_ID(RING_ONCEA), "Trigger = Auto") : ring(RES_ID(RING_ONCEB), "Trigger = Auto"))
                 .at(r1, 12, w, FIELD_H)
                 .items(modes)
-                .value(-1)
+                .value(0)
                 .cb("CC_RING_ONCE"));
         c.push_back(
             (a ? button(RES_ID(CBTN_MASTER_A), "A = MASTER") : button(RES_ID(CBTN_MASTER_B), "B = MASTER"))
@@ -90,18 +90,16 @@ PanelDef tab6_panel() {
                        : numeric(RES_ID(NUMS_TAKESAMPLES_B), "TAKE SAMPLES"))
                         .at(r2, 12, w, FIELD_H)
                         .range(S16_MIN, S16_MAX)
-                        .cb("CC_NUMS_TAKESAMPLES")
-                        .dimmed());
+                        .value(1)
+                        .cb("CC_NUMS_TAKESAMPLES"));
         c.push_back((a ? numeric(RES_ID(NUMS_PRETRIGGER_A), "PRETRIGGER")
                        : numeric(RES_ID(NUMS_PRETRIGGER_B), "PRETRIGGER"))
                         .at(r2, COL_R, w, FIELD_H)
                         .range(S16_MIN, S16_MAX)
-                        .cb("CC_PRETRIGGER")
-                        .dimmed());
+                        .cb("CC_PRETRIGGER"));
         c.push_back((a ? condition_ring(RES_ID(RING_TRIGGERCOND_A), "TRIGGER CONDITION")
                        : condition_ring(RES_ID(RING_TRIGGERCOND_B), "TRIGGER CONDITION"))
-                        .at(r3, 12, TAB_W - 24, FIELD_H)
-                        .dimmed());
+                        .at(r3, 12, TAB_W - 24, FIELD_H));
     }
     append(c, password_cover(TAB_H));
     return p;

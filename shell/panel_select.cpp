@@ -3,6 +3,7 @@
 #include "access/lock_state.h"
 #include "access/tab12_ctrl.h"
 #include "display/graph_ctrl.h"
+#include "parameters/gui_update.h"
 #include "resources/userif.h"
 #include "resources/panel_handles.h"
 #include "shell/settings.h"
@@ -63,8 +64,8 @@ void shutdown() {
         rt::fake_keystroke(rt::KEY_VIRTUAL);
         rt::process_system_events();
     }
-    // The panels' values go into para_pc here (acquire_PARA(para_pc, 3)) once the parameter
-    // panels offer it, so that the settings file keeps the edited set.
+    // The settings file keeps the set as the panels hold it.
+    acquire_PARA(para_pc, 3);
     store_rivev_para(rivev_para_file);
     rt::quit_user_interface(0);
 }

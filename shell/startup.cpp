@@ -8,6 +8,7 @@
 #include "help/tooltips.h"
 #include "help/user_help.h"
 #include "link/tab1_ctrl.h"
+#include "parameters/gui_update.h"
 #include "recorder/recorder.h"
 #include "recorder/tab5_ctrl.h"
 #include "resources/panel_handles.h"
@@ -38,6 +39,7 @@ void register_callbacks() {
     register_run_control_callbacks();
     register_tab1_callbacks(pc_version_str);
     register_tab5_callbacks(pc_version_str);
+    register_parameter_callbacks();
     register_tab12_callbacks();
     register_help_callbacks();
     register_tooltip_callbacks();
@@ -132,6 +134,7 @@ bool load_panels() {
 
     if (!load(tab12, mpanel, TAB12)) return false;
     rt::set_text(tab12, STRG_IDENTIFIER, "PASSWORD");
+    fill_condition_rings();
     for (int c : {STRG_PASSWORD_ENTER, STRG_PASSWORD_NEW, STRG_PASSWORD_CONFIRM})
         rt::make_password_field(tab12, c, '*', 20);
 
