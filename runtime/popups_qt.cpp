@@ -27,8 +27,11 @@ class QtPopups : public Popups {
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     }
     std::string file_select(const FileRequest& r) override {
-        // "*.csv;*.txt;*.dat": one filter per pattern, the first one chosen.
-        QString filter = QString::fromStdString(r.pattern).replace(";", ";;") + ";;All files (*)";
+        // "*.txt;*.csv" lists several patterns, the first being the default.
+        QString patterns = QString::fromStdString(r.pattern);
+        patterns.replace(';', ' ');
+        QString filter = (r.pattern.find(';') != std::string::npos ? "Files (" + patterns + ")" : patterns) +
+                         ";;All files (*)";
         QString dir = QString::fromStdString(r.directory);
         QString path =
             r.save ? QFileDialog::getSaveFileName(QApplication::activeWindow(), qs(r.title), dir, filter)
