@@ -12,6 +12,7 @@
 double uc_version = 0.0;
 double pc_version = 0.0;
 char unit_lin_info[2][LIN_INFO_BYTES] = {};
+void (*lin_info_read_hook)(const char* info_a, const char* info_b) = nullptr;
 
 namespace {
 

@@ -27,6 +27,9 @@ inline constexpr double PASSWORD_MIN_FIRMWARE = 4.05;
 // The linearisation panel shows them.
 inline constexpr int LIN_INFO_BYTES = 256;
 extern char unit_lin_info[2][LIN_INFO_BYTES];
+// Called by the connection panel when accepting read the info block (the linearisation
+// panel sets it to show both descriptions); nullptr = nothing.
+extern void (*lin_info_read_hook)(const char* info_a, const char* info_b);
 
 // How a sequence talks to the operator. Either member may be empty: no progress texts, and
 // every question answered no.

@@ -258,6 +258,7 @@ int CC_CMDB_COMACCEPT(int, int, int event, void*, int, int) {
         sequence_failed(rc);
         return 0;
     }
+    if (lin_info_read_hook) lin_info_read_hook(unit_lin_info[0], unit_lin_info[1]);
     compose_found_text(connect, connect.status_text, sizeof connect.status_text);
     connect_update_gui(connect, 0);
     return 0;

@@ -27,7 +27,11 @@ class QtPopups : public Popups {
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     }
     std::string file_select(const FileRequest& r) override {
-        QString filter = QString::fromStdString(r.pattern) + ";;All files (*)";
+        // "*.txt;*.csv" lists several patterns, the first being the default.
+        QString patterns = QString::fromStdString(r.pattern);
+        patterns.replace(';', ' ');
+        QString filter = (r.pattern.find(';') != std::string::npos ? "Files (" + patterns + ")" : patterns) +
+                         ";;All files (*)";
         QString dir = QString::fromStdString(r.directory);
         QString path =
             r.save ? QFileDialog::getSaveFileName(QApplication::activeWindow(), qs(r.title), dir, filter)

@@ -3,6 +3,7 @@
 #include "access/lock_state.h"
 #include "access/tab12_ctrl.h"
 #include "display/graph_ctrl.h"
+#include "linearisation/anaout_ctrl.h"
 #include "parameters/gui_update.h"
 #include "resources/userif.h"
 #include "resources/panel_handles.h"
@@ -91,6 +92,7 @@ int CC_PANELSELECT(int panel, int control, int event, void*, int, int) {
     rt::set_visible(tab1, DECO3, true);
     rt::set_visible(tab1, TEXT_PANELID, true);
     rt::set_dimmed(tab9, CMDB_SEND_LIN, true);
+    set_anaout_transfer(0, 0, 0, nullptr, nullptr, 0);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/settings.h"
 
+#include "linearisation/tab9_ctrl.h"
 #include "link/tab1_ctrl.h"
 #include "resources/panel_handles.h"
 #include "resources/userif.h"
@@ -122,8 +123,8 @@ void store_rivev_para(const char* path) {
     s.main = placement_of(mpanel);
     s.osci = placement_of(osci1);
     s.panel_id = panel_id;
-    // Linearisation files: linear_fileA / linear_fileB go here once the linearisation panel
-    // keeps them (written empty until then).
+    s.linear_fileA = linear_fileA;
+    s.linear_fileB = linear_fileB;
 
     IniDocument ini;
     settings_to_ini(s, ini);
@@ -135,6 +136,20 @@ void store_rivev_para(const char* path) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     ini.write_file(path);
 }
+
+namespace {
+
+void apply_linear_file(const std::optional<std::string>& name, int channel) {
+    char* file = channel == 0 ? linear_fileA : linear_fileB;
+    std::error_code ec;
+    const bool usable = name && !name->empty() && name->size() < PATH_TEXT_SIZE &&
+                        !has_control_chars(*name) && std::filesystem::exists(*name, ec);
+    copy_text(file, PATH_TEXT_SIZE, usable ? *name : std::string());
+    static int16_t x[LIN_ENTRIES], y[LIN_ENTRIES];
+    update_linear_info(usable ? file : nullptr, channel, x, y);
+}
+
+} // namespace
 
 void load_rivev_para(const char* path) {
     if (path == nullptr || path[0] == '\0') return;
@@ -161,8 +176,9 @@ void load_rivev_para(const char* path) {
         apply_window(osci1, f.osci);
         if (f.panel_id && !has_control_chars(*f.panel_id)) apply_panel_id(f.panel_id->c_str());
         // Linearisation files: a named file that still exists becomes linear_fileA / B and
-        // its information is shown (update_linear_info); otherwise the name is forgotten.
-        // Applied here once the linearisation panel keeps them.
+        // its information is shown; otherwise the name is forgotten and the default shown.
+        apply_linear_file(f.linear_fileA, 0);
+        apply_linear_file(f.linear_fileB, 1);
     }
     // Parameter sections: parameter_file2para(ini, para_pc), then update_PARA(para_pc) when
     // it succeeded, once the parameter file code is in.

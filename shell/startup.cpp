@@ -8,6 +8,8 @@
 #include "help/tooltips.h"
 #include "help/user_help.h"
 #include "link/tab1_ctrl.h"
+#include "linearisation/anaout_ctrl.h"
+#include "linearisation/tab9_ctrl.h"
 #include "parameters/gui_update.h"
 #include "resources/panel_handles.h"
 #include "resources/resource_table.h"
@@ -36,6 +38,8 @@ void register_callbacks() {
     register_video_callbacks();
     register_run_control_callbacks();
     register_tab1_callbacks(pc_version_str);
+    register_tab9_callbacks();
+    register_anaout_callbacks();
     register_parameter_callbacks();
     register_tab12_callbacks();
     register_help_callbacks();
