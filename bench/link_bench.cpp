@@ -2,19 +2,22 @@
 // reply) against rivev-sim over TCP and a pseudo-terminal, unlimited and at emulated wire
 // speeds, beside the wire limit (8-byte request + 80-byte reply = 88 bytes = 880 bits);
 // and the CPU time the process uses while receive_frame waits 10 s for an autosend frame
-// that never comes. Prints figures, asserts nothing.
+// that never comes; the longest gap between two turns of the event dispatcher while a reply
+// trickles in at 9600 baud and while a unit floods the link. Prints figures, asserts nothing.
 //
 //   build/bench/link_bench [PATH_TO_RIVEV_SIM] [--seconds S] [--idle S]
 
 #include "link/serial_com.h"
 
 #include "bench/bench_support.h"
-#include "resources/userif.h"
+#include "bench/flood_peer.h"
 #include "resources/panel_handles.h"
+#include "resources/userif.h"
 #include "runtime/runtime.h"
 
 #include <QApplication>
 #include <QProcess>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -113,6 +116,76 @@ void idle_wait(const std::string& sim_path, bool tcp, double seconds) {
     init_rs232(connect, 0, 0, -1);
 }
 
+// The longest gap between two turns of the dispatcher while `work` runs: a 1 ms timer
+// notes every turn in which it could fire.
+template <typename Work> double longest_dispatch_gap_ms(Work work) {
+    double last = rt::timer_seconds(), longest = 0;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const double now = rt::timer_seconds();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    timer.start(1);
+    work();
+    longest = std::max(longest, rt::timer_seconds() - last);
+    return longest * 1000.0;
+}
+
+// A 464-byte reply (order 2) trickling in at 9600 baud, about 0.5 s.
+void gap_slow_reply(const std::string& sim_path, bool tcp) {
+    Sim sim;
+    const char* label = tcp ? "tcp" : "pty";
+    if (!sim.start(sim_path, tcp ? QStringList{"--tcp", "0", "--baud", "9600"}
+                                 : QStringList{"--pty", "--baud", "9600"}) ||
+        !open_link(sim, 9600)) {
+        std::printf("dispatcher gap, slow reply %s: could not start or reach the simulator\n", label);
+        init_rs232(connect, 0, 0, -1);
+        return;
+    }
+    uint16_t words[228];
+    int count = 0, rc = 0;
+    double took = 0;
+    const double gap = longest_dispatch_gap_ms([&] {
+        const double start = rt::timer_seconds();
+        rc = exchange_frame(connect, 2, 0, nullptr, 0, words, 228, &count);
+        took = rt::timer_seconds() - start;
+    });
+    std::printf(
+        "dispatcher gap, slow reply %s (464 bytes at 9600 baud, %.2f s, result %d): longest %.1f ms\n", label,
+        took, rc, gap);
+    init_rs232(connect, 0, 0, -1);
+}
+
+// A unit that streams junk: while nobody waits for it, and during a transaction's window.
+void gap_flood() {
+    FloodPeer peer;
+    if (init_tcp(connect, peer.port(), "127.0.0.1", 1) != 1) {
+        std::printf("dispatcher gap, flood: could not connect\n");
+        return;
+    }
+    peer.start();
+    const double cpu0 = cpu_seconds();
+    const double idle_gap = longest_dispatch_gap_ms([] {
+        const double start = rt::timer_seconds();
+        while (rt::timer_seconds() - start < 1.0) rt::wait_for_events(1.0);
+    });
+    const double idle_cpu = cpu_seconds() - cpu0;
+    int rc = 0;
+    const double cpu1 = cpu_seconds();
+    const double gap = longest_dispatch_gap_ms(
+        [&] { rc = exchange_frame(connect, 8, 0x00FC, nullptr, 0, nullptr, 0, nullptr); });
+    const double busy_cpu = cpu_seconds() - cpu1;
+    std::printf("dispatcher gap, flood, nobody waiting 1 s: longest %.1f ms; cpu of the program (flooding "
+                "thread included) %.2f s\n",
+                idle_gap, idle_cpu);
+    std::printf("dispatcher gap, flood, during a transaction (result %d): longest %.1f ms; cpu %.2f s; "
+                "%.1f MB sent\n",
+                rc, gap, busy_cpu, static_cast<double>(peer.sent()) / 1e6);
+    init_rs232(connect, 0, 0, -1);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -138,6 +211,10 @@ int main(int argc, char** argv) {
     std::printf("exchange_frame order 8 (0x00FC), 36-word reply: 8 + 80 bytes = 880 bits per round trip\n");
     for (bool tcp : {true, false})
         for (int baud : {0, 115200, 921600}) round_trips(sim_path, tcp, baud, seconds);
+    std::printf("\n");
+    gap_slow_reply(sim_path, true);
+    gap_slow_reply(sim_path, false);
+    gap_flood();
     std::printf("\n");
     idle_wait(sim_path, true, idle);
     idle_wait(sim_path, false, idle);

@@ -9,24 +9,22 @@ uint16_t video_dataB[RECORD_SAMPLES];
 int interleave_data(int blocks, const uint16_t* raw, uint16_t* dest, int count, int start) {
     if (!raw || !dest || (blocks != 1 && blocks != 2 && blocks != 4)) return 0;
     uint16_t temp[RECORD_SAMPLES + 4];
-    const uint16_t* a = raw;
-    const uint16_t* b = raw + RECORD_BLOCK_WORDS;
-    const uint16_t* c = raw + 2 * RECORD_BLOCK_WORDS;
-    const uint16_t* d = raw + 3 * RECORD_BLOCK_WORDS;
+    // Blocks in reading order; only as many as were read are touched.
+    auto block = [raw](int k, int i) { return raw[k * RECORD_BLOCK_WORDS + i]; };
     int written = 0;
     for (int i = 0; i < RECORD_BLOCK_WORDS && written <= count; ++i) {
         uint16_t round[4];
         switch (blocks) {
         case 4:
-            round[0] = d[i], round[1] = a[i], round[2] = c[i], round[3] = b[i];
+            round[0] = block(3, i), round[1] = block(0, i), round[2] = block(2, i), round[3] = block(1, i);
             break;
-        case 2: // E = a, F = b: each delivered sample keeps its events on its first copy
-            round[0] = b[i], round[1] = b[i] & SAMPLE_NO_EVENTS;
-            round[2] = a[i], round[3] = a[i] & SAMPLE_NO_EVENTS;
+        case 2: // E read first, F last: each delivered sample keeps its events on its first copy
+            round[0] = block(1, i), round[1] = block(1, i) & SAMPLE_NO_EVENTS;
+            round[2] = block(0, i), round[3] = block(0, i) & SAMPLE_NO_EVENTS;
             break;
         default:
-            round[0] = a[i];
-            round[1] = round[2] = round[3] = a[i] & SAMPLE_NO_EVENTS;
+            round[0] = block(0, i);
+            round[1] = round[2] = round[3] = block(0, i) & SAMPLE_NO_EVENTS;
             break;
         }
         std::memcpy(temp + written, round, sizeof round);

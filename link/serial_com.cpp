@@ -1,8 +1,8 @@
 // The sensor link's transactions and transports.
 #include "link/serial_com.h"
 
-#include "resources/userif.h"
 #include "resources/panel_handles.h"
+#include "resources/userif.h"
 #include "runtime/runtime.h"
 #include "runtime/serial_port.h"
 #include "runtime/tcp_client.h"
@@ -43,6 +43,9 @@ constexpr double AUTOSEND_IDLE_WAIT_S = 1.0;
 // takes the bytes the instant they come, without a turn of the event loop (no one can see
 // a window pause this short). Longer waits go through the event loop.
 constexpr double LINK_ONLY_WAIT_S = 0.002;
+// However fast bytes keep coming (a slow line trickling a long reply, or a peer that floods
+// the link), the event queue is served at least this often during a wait.
+constexpr double DISPATCH_MAX_GAP_S = 0.010;
 
 template <std::size_t N> void put_text(char (&dst)[N], const std::string& text) {
     std::snprintf(dst, N, "%s", text.c_str());
@@ -54,6 +57,23 @@ struct ActiveTransaction {
     ~ActiveTransaction() { exch_active = 0; }
     ActiveTransaction(const ActiveTransaction&) = delete;
     ActiveTransaction& operator=(const ActiveTransaction&) = delete;
+};
+
+// A TCP conversation is watched only while a transaction waits for it: in between, bytes
+// the unit sends stay in the kernel and wake no one (they are dropped before the next
+// request), so a unit that floods the link costs nothing while nobody listens.
+struct WatchTcpInput {
+    explicit WatchTcpInput(const Connect& c) : handle(c.mode == 1 ? c.tcp_handle : 0) { resume(); }
+    ~WatchTcpInput() {
+        if (handle != 0) rt::tcp_watch_input(handle, false);
+    }
+    // Also after the handler found no room: the parser has made room since.
+    void resume() const {
+        if (handle != 0) rt::tcp_watch_input(handle, true);
+    }
+    WatchTcpInput(const WatchTcpInput&) = delete;
+    WatchTcpInput& operator=(const WatchTcpInput&) = delete;
+    unsigned handle;
 };
 
 void (*deferred_work)(void*) = nullptr;
@@ -325,9 +345,16 @@ int init_tcp(Connect& c, int port, const char* host, int action) {
     }
     rt::tcp_disconnect(c.tcp_handle);
     const std::string host_text = host ? host : "";
+    // The connect serves the event loop while the name is looked up and the server
+    // answers: meanwhile the link counts as busy, so no callback starts a transaction or
+    // a second connect under it.
+    const int32_t was_active = exch_active;
+    exch_active = 1;
     const int handle = rt::tcp_connect(host_text, port, TCP_CONNECT_TIMEOUT_MS, tcp_callback, &exch);
+    exch_active = was_active;
     forget_unit(c);
     if (handle > 0) {
+        rt::tcp_watch_input(static_cast<unsigned>(handle), false); // watched by the transactions
         c.tcp_handle = static_cast<uint32_t>(handle);
         c.connected = 1;
         c.mode = 1;
@@ -415,6 +442,7 @@ int exchange_frame(Connect& c, int order, int value, const uint16_t* request_wor
     if (c.connected < 1) return LINK_NO_CONNECTION;
     if (request_count < 0 || request_count > FRAME_MAX_WORDS || reply_max < 0 ||
         reply_max > FRAME_MAX_WORDS || (request_count > 0 && request_words == nullptr) ||
+        (reply_max > 0 && reply_words == nullptr) ||
         !capacity_ok(reply_words, reply_max, reply_count, reply_capacity))
         return LINK_CALL_ERROR;
 
@@ -507,17 +535,29 @@ int exchange_frame(Connect& c, int order, int value, const uint16_t* request_wor
     // 5. Receive: bytes that arrived before now are discarded.
     std::memset(&exch, 0, sizeof exch);
     FrameParser parser;
+    const WatchTcpInput watch(c);
     const double start = rt::timer_seconds();
+    double last_served = start;
     // Set when bytes have just come in on the link: that turn goes straight to them. The
     // buttons were looked at while the reply was on its way, and the next transaction
     // looks again; looking now would put a turn of the event loop (and any redraw that is
-    // due) between a complete reply and the next request.
+    // due) between a complete reply and the next request. Bytes that keep coming do not
+    // keep the event queue waiting longer than DISPATCH_MAX_GAP_S, though.
     bool bytes_just_came = false;
     for (;;) {
-        const double elapsed = rt::timer_seconds() - start;
-        if (elapsed >= RECEIVE_WINDOW_S) break;
-        if (!bytes_just_came) poll_buttons();
+        const double now = rt::timer_seconds();
+        if (now - start >= RECEIVE_WINDOW_S) break;
+        if (!bytes_just_came || now - last_served >= DISPATCH_MAX_GAP_S) {
+            if (latched == 0)
+                poll_buttons();
+            else
+                rt::process_system_events();
+            last_served = now;
+        }
         bytes_just_came = false;
+        // The link was closed from a callback while this transaction waited (DISCONNECT).
+        if (c.connected < 1) return LINK_NO_CONNECTION;
+        watch.resume();
         if (c.mode == 0) {
             if (int rc = serial_read_turn(c, LINE_ERRORS_EXCHANGE); rc != 0) return rc;
         }
@@ -541,7 +581,10 @@ int exchange_frame(Connect& c, int order, int value, const uint16_t* request_wor
             continue;
         }
         remaining = RECEIVE_WINDOW_S - (rt::timer_seconds() - start);
-        if (remaining > 0) rt::wait_for_events(remaining);
+        if (remaining > 0) {
+            rt::wait_for_events(remaining);
+            last_served = rt::timer_seconds();
+        }
     }
     // 6. A latched user request is dropped with the time-out.
     return LINK_RECEIVE_TIMEOUT;
@@ -560,6 +603,7 @@ int receive_frame(Connect& c, void (*tick)(), double tick_interval, uint16_t* re
     ActiveTransaction active;
     std::memset(&exch, 0, sizeof exch);
     FrameParser parser;
+    const WatchTcpInput watch(c);
     int latched = 0;
     int ev_panel, ev_control, ev_event;
     double last_tick = rt::timer_seconds();
@@ -572,6 +616,8 @@ int receive_frame(Connect& c, void (*tick)(), double tick_interval, uint16_t* re
         if (latched == 0) latched = test_buttons(&ev_panel, &ev_control, &ev_event);
         if (latched == LINK_STOP || latched == LINK_REQ_STARTREC || latched == LINK_REQ_STOPREC)
             return LINK_STOP;
+        if (c.connected < 1) return LINK_NO_CONNECTION; // closed from a callback meanwhile
+        watch.resume();
         // On TCP the bytes come through the data-ready handler (tcp_callback) into exch, as
         // in exchange_frame; there is no line status to read.
         if (c.mode == 0) {

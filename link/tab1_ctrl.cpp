@@ -89,12 +89,16 @@ void sequence_failed(int code) {
     connect_update_gui(connect, 1);
 }
 
+} // namespace
+
 void set_link_controls_dimmed(bool dimmed) {
     for (int control : {CMDB_COMACCEPT, CMDB_CHANGEBAUD, CMDB_EXPORT_HWFILE})
         rt::set_dimmed(tab1, control, dimmed);
     for (int control : {CBTN_SEND, CBTN_GET, CBTN_GO, CBTN_VIDEO, CBTN_STOP})
         rt::set_dimmed(mpanel, control, dimmed);
 }
+
+namespace {
 
 // Opens the link the panel describes. Returns the open's result (1 connected), or -1 when
 // the port or TCP port field does not name one (nothing is opened then).
@@ -242,7 +246,8 @@ int CC_COMB_IPADDRESS(int, int, int event, void*, int, int) {
 
 int CC_CMDB_TRYCONNECT(int, int, int event, void*, int d1, int) {
     if (event == rt::EVT_RIGHT_CLICK) return 1;
-    const bool key = event == rt::EVT_KEYPRESS && (d1 & rt::KEY_LEAD_BYTE) == 0;
+    // Only a key that operates the button pairs; Tab and the arrows move the focus on.
+    const bool key = event == rt::EVT_KEYPRESS && rt::key_operates_button(d1);
     if (event != rt::EVT_COMMIT && !key) return 0;
     // Reopening the port under a running transaction would pull the link from under it.
     if (exch_active == 0) pair();

@@ -18,6 +18,9 @@ extern char panel_id[PANEL_ID_SIZE];
 // a connected record: the link is marked lost) and dims or undims the eight controls that
 // need a link.
 void connect_update_gui(Connect& c, int protocol_error);
+// Dims (or undims) the buttons that need a link: accept, baud change, hardware export on
+// the connection panel; SEND, GET, RUN, VIDEO and STOP on the main panel.
+void set_link_controls_dimmed(bool dimmed);
 
 // panel_id := text (cut at a character boundary to fit); TAB5's EDIT_IDENTIFIER and
 // TAB1's TEXT_PANELID show it, and the main and oscillograph titles carry it.

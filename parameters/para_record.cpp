@@ -172,18 +172,16 @@ int32_t teach_stored(double shown) {
     return static_cast<int32_t>(x);
 }
 
+// Both keep the low 16 bits, as the unit's field does: the panels' ranges keep the values
+// inside the field; whatever comes from elsewhere is stored as the unit would store it.
 int16_t scanrate_stored(bool set, int interval_us) {
     if (!set) return 0;
-    if (interval_us < 0) interval_us = 0;
-    if (interval_us > SCANRATE_MAX_US) interval_us = SCANRATE_MAX_US;
-    return static_cast<int16_t>(60 * interval_us);
+    return static_cast<int16_t>(static_cast<uint16_t>(60u * static_cast<uint32_t>(interval_us)));
 }
 
 int16_t timer_stored(bool on, int time_ms) {
     if (!on) return 0;
-    if (time_ms > std::numeric_limits<int16_t>::max()) return std::numeric_limits<int16_t>::max();
-    if (time_ms < std::numeric_limits<int16_t>::min()) return std::numeric_limits<int16_t>::min();
-    return static_cast<int16_t>(time_ms);
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(time_ms)));
 }
 
 int plausibility_check(uint16_t reply_value, int transaction_result, char* status_text, std::size_t cap) {

@@ -431,13 +431,13 @@ int32_t teach_stored(double shown);
 inline int scanrate_shown(int16_t stored) {
     return stored / 60;
 }
-// The stored scan rate: 60 × interval when the rate is set, 0 at maximum rate. The interval
-// is held to 0..546 µs, the range whose product fits the 16-bit field.
+// The stored scan rate: 60 × interval when the rate is set, 0 at maximum rate. The product
+// is kept in the 16-bit field (its low 16 bits); intervals up to SCANRATE_MAX_US read back.
 int16_t scanrate_stored(bool set, int interval_us);
 inline constexpr int SCANRATE_MAX_US = 32767 / 60;
 
-// The stored timer: the time in ms when the timer is on, 0 when it is off. Times beyond the
-// 16-bit field saturate.
+// The stored timer: the time in ms when the timer is on, 0 when it is off, kept in the
+// 16-bit field (its low 16 bits).
 int16_t timer_stored(bool on, int time_ms);
 
 // ---- plausibility ------------------------------------------------------------------------

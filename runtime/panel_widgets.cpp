@@ -86,7 +86,19 @@ class ControlEvents : public QObject {
         }
         case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(e);
-            return dispatch_event(panel_, control_, EVT_KEYPRESS, k->key(), 0) != 0;
+            if (dispatch_event(panel_, control_, EVT_KEYPRESS, k->key(), 0) != 0) return true;
+            // Return and Enter operate a focused button as Space does (Qt does that only
+            // in dialogs). Tab, Shift+Tab and the arrows go on to move the focus.
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !k->isAutoRepeat()) {
+                ControlState* c = control_state(panel_, control_);
+                auto* b =
+                    c && c->def.kind == Kind::Button ? qobject_cast<QPushButton*>(c->widget.data()) : nullptr;
+                if (b && b->isEnabled()) {
+                    b->click();
+                    return true;
+                }
+            }
+            return false;
         }
         default:
             return false;
@@ -141,6 +153,7 @@ class Readout : public QFrame {
     void set_text(const QString& text) {
         if (text == text_) return;
         text_ = text;
+        fit_text();
         update(contentsRect());
     }
     void set_color(const QColor& color) {
@@ -148,20 +161,54 @@ class Readout : public QFrame {
         color_ = color;
         update();
     }
+    // The whole number is shown, in smaller type where it is wider than the box; a number
+    // too wide even then shows as "###", never as a part of itself.
+    bool shows_in_full() const { return fits_; }
 
   protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QFrame::resizeEvent(e);
+        fit_text();
+    }
+    void changeEvent(QEvent* e) override {
+        QFrame::changeEvent(e);
+        if (e->type() == QEvent::FontChange) fit_text();
+    }
     void paintEvent(QPaintEvent* e) override {
         QFrame::paintEvent(e);
         QPainter p(this);
         p.setPen(isEnabled() ? color_ : palette().color(QPalette::Disabled, QPalette::WindowText));
-        // The same indent from the frame as a label's.
-        const int indent = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
-        p.drawText(contentsRect().adjusted(indent, 0, -indent, 0), Qt::AlignRight | Qt::AlignVCenter, text_);
+        p.setFont(fits_ ? shown_font_ : font());
+        p.drawText(text_rect(), Qt::AlignRight | Qt::AlignVCenter, fits_ ? text_ : QStringLiteral("###"));
     }
 
   private:
+    QRect text_rect() const {
+        // The same indent from the frame as a label's.
+        const int indent = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
+        return contentsRect().adjusted(indent, 0, -indent, 0);
+    }
+    void fit_text() {
+        const int room = text_rect().width();
+        QFont f = font();
+        fits_ = QFontMetrics(f).horizontalAdvance(text_) <= room;
+        const bool points = f.pointSizeF() > 0;
+        const double base = points ? f.pointSizeF() : f.pixelSize();
+        // Down to about two thirds of the size, which still reads well.
+        for (double size = base - 0.5; !fits_ && size >= base * 0.6; size -= 0.5) {
+            if (points)
+                f.setPointSizeF(size);
+            else
+                f.setPixelSize(static_cast<int>(size));
+            fits_ = QFontMetrics(f).horizontalAdvance(text_) <= room;
+        }
+        shown_font_ = f;
+    }
+
     QString text_;
     QColor color_ = Qt::black;
+    QFont shown_font_;
+    bool fits_ = true;
 };
 
 void commit(ControlState& c, int d1 = 0, int d2 = 0) {
@@ -170,6 +217,12 @@ void commit(ControlState& c, int d1 = 0, int d2 = 0) {
 }
 
 } // namespace
+
+bool readout_fits(int panel, int control) {
+    ControlState* c = control_state(panel, control);
+    auto* r = c ? dynamic_cast<Readout*>(c->widget.data()) : nullptr;
+    return r == nullptr || r->shows_in_full();
+}
 
 std::string format_number(const ControlState& c, double v) {
     if (c.def.precision > 0) {
@@ -646,3 +699,11 @@ void refresh_appearance(ControlState& c) {
 }
 
 } // namespace rt::detail
+
+namespace rt {
+
+bool readout_shows_in_full(int panel, int control) {
+    return detail::readout_fits(panel, control);
+}
+
+} // namespace rt

@@ -116,6 +116,8 @@ bool quit_requested() {
     return R().quit;
 }
 
+static_assert(KEY_SPACE == Qt::Key_Space && KEY_RETURN == Qt::Key_Return && KEY_ENTER == Qt::Key_Enter);
+
 // What the dispatcher saw this recently still counts as current: a loop that fetches user
 // events between the link's round trips looks at the window at most this often, which no
 // one can tell from every time.

@@ -39,6 +39,16 @@ enum Event : int {
 };
 constexpr int KEY_LEAD_BYTE = 0x10000000; // set in eventData1 for the lead byte of a double-byte key
 constexpr int KEY_VIRTUAL = 0x1100;       // virtual key code used for simulated key presses
+// Key codes of the keys that operate a focused button (the values of Qt::Key).
+constexpr int KEY_SPACE = 0x20;
+constexpr int KEY_RETURN = 0x01000004;
+constexpr int KEY_ENTER = 0x01000005;
+// True for a key press that operates a button as a click does: Space, Return, Enter and
+// the simulated key press. Tab, Shift+Tab and the arrow keys only move the focus.
+constexpr bool key_operates_button(int key_code) {
+    return key_code == KEY_SPACE || key_code == KEY_RETURN || key_code == KEY_ENTER ||
+           key_code == KEY_VIRTUAL;
+}
 // Ctrl held with the key (a letter is its upper-case character code). Ctrl+S on a window
 // reaches the window's panel callback (control 0) as EVT_KEYPRESS with KEY_CTRL_S.
 constexpr int KEY_CONTROL = 0x04000000;
@@ -156,6 +166,9 @@ std::string get_tooltip(int panel, int control);
 void set_dimmed(int panel, int control, bool dimmed);
 void set_visible(int panel, int control, bool visible);
 bool is_dimmed(int panel, int control);
+// A numeric readout shows its whole value (in smaller type where it is wide), or "###" when
+// even that does not fit. True when it shows the whole value (and for other controls).
+bool readout_shows_in_full(int panel, int control);
 bool is_visible(int panel, int control);
 
 // Creates a static text at (top, left); returns its new control id.

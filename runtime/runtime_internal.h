@@ -81,8 +81,8 @@ struct ControlState {
     std::unique_ptr<StripState> strip;
     QTimer* timer = nullptr;
     bool timer_on = false;
-    bool updating = false; // set while the program writes into the widget
-    bool auto_size = false; // texts created at run time take the size of their text
+    bool updating = false;        // set while the program writes into the widget
+    bool auto_size = false;       // texts created at run time take the size of their text
     bool refresh_pending = false; // readout or strip chart waiting for the next refresh
 };
 
@@ -118,6 +118,7 @@ void strip_replot_now(ControlState& c);
 void graph_replot_now(ControlState& c);
 void graph_refresh_cursors(ControlState& c);
 std::string format_number(const ControlState& c, double v);
+bool readout_fits(int panel, int control);
 bool timers_suspended();
 
 } // namespace rt::detail

@@ -237,10 +237,16 @@ int set_x_mode(int port, bool on) {
     return modify_cflag_iflag(port, 0, IXON | IXOFF, on);
 }
 
+// A device that went away under an open port (an unplugged adapter, a hung-up
+// pseudo-terminal) is a port that no longer exists, not an unknown error.
+static int io_error(int e) {
+    return e == ENODEV || e == ENXIO || e == EIO ? COM_ERR_NO_PORT : COM_ERR_IO;
+}
+
 int com_flush_in(int port) {
     Port* p = port_for_call(port);
     if (!p) return g_last_error;
-    if (::ioctl(p->fd, TCFLSH, TCIFLUSH) != 0) return fail(COM_ERR_IO);
+    if (::ioctl(p->fd, TCFLSH, TCIFLUSH) != 0) return fail(io_error(errno));
     arm(*p);
     return ok();
 }
@@ -248,7 +254,7 @@ int com_flush_in(int port) {
 int com_flush_out(int port) {
     Port* p = port_for_call(port);
     if (!p) return g_last_error;
-    if (::ioctl(p->fd, TCFLSH, TCOFLUSH) != 0) return fail(COM_ERR_IO);
+    if (::ioctl(p->fd, TCFLSH, TCOFLUSH) != 0) return fail(io_error(errno));
     return ok();
 }
 
@@ -266,7 +272,7 @@ int com_write(int port, const void* bytes, int count) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN) return fail(COM_ERR_IO);
+        if (n < 0 && errno != EAGAIN) return fail(io_error(errno));
         // The driver's buffer is full (only with large writes or a stalled line): wait
         // for room within the port's time-out.
         const double left = deadline - now_seconds();
@@ -289,7 +295,7 @@ int com_read(int port, void* buffer, int count) {
     ssize_t n = ::read(p->fd, buffer, static_cast<size_t>(count));
     if (n < 0) {
         if (errno == EAGAIN || errno == EINTR) return ok(0);
-        return fail(COM_ERR_IO);
+        return fail(io_error(errno));
     }
     return ok(static_cast<int>(n));
 }

@@ -1,5 +1,7 @@
 #include "runtime/tcp_client.h"
 
+#include "runtime/runtime.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -11,6 +13,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -30,6 +34,8 @@ struct Connection {
     std::unique_ptr<QSocketNotifier> notifier;
     bool closed = false;     // the server closed the connection, or it broke
     bool in_handler = false; // a data-ready event is being handled: reads never wait
+    bool watching = true;    // the owner wants data-ready events (tcp_watch_input)
+    bool held = false;       // the handler had no room: the bytes wait until it is watched again
     int reads = 0;           // successful reads, to see whether a handler took the waiting bytes
     // Bytes a short wait took from the socket (tcp_wait_input) that no read has taken yet.
     char early[4096];
@@ -73,19 +79,27 @@ void post_event(unsigned handle, int event) {
     });
 }
 
+// The socket is watched only while the owner wants its bytes and the handler has room for
+// them; otherwise they wait in the kernel and wake no one.
+void update_notifier(Connection& c) {
+    if (c.notifier) c.notifier->setEnabled(!c.closed && c.watching && !c.held);
+}
+
 void mark_closed(unsigned handle, Connection& c) {
     if (c.closed) return;
     c.closed = true;
-    if (c.notifier) c.notifier->setEnabled(false);
+    update_notifier(c);
     post_event(handle, TCP_DISCONNECT);
 }
 
-// Reads and drops whatever is waiting; the count, or -1 when the connection ended.
+// Reads and drops what is waiting, at most DRAIN_LIMIT bytes: a peer that never stops
+// sending cannot keep the caller here. The count, or -1 when the connection ended.
+constexpr int DRAIN_LIMIT = 64 * 1024;
 int drain(unsigned handle, Connection& c) {
     char scratch[4096];
     int dropped = c.early_to - c.early_from;
     c.early_from = c.early_to = 0;
-    for (;;) {
+    while (dropped < DRAIN_LIMIT) {
         const ssize_t n = recv(c.fd, scratch, sizeof scratch, MSG_DONTWAIT);
         if (n > 0) {
             dropped += static_cast<int>(n);
@@ -96,13 +110,15 @@ int drain(unsigned handle, Connection& c) {
             mark_closed(handle, c);
             return -1;
         }
-        return dropped;
+        break;
     }
+    return dropped;
 }
 
-// Bytes are waiting: the handler reads what it can take. What it does not take is
-// dropped, as a full receiver would lose it; otherwise the waiting bytes would wake the
-// event loop again and again.
+// Bytes are waiting: the handler reads what it can take. When it takes nothing (its
+// buffer is full), the bytes stay where they are and the socket is no longer watched, so
+// they neither wake the event loop again and again nor get lost; tcp_watch_input offers
+// them again once the owner has made room.
 void on_readable(unsigned handle) {
     Connection* c = find(handle);
     if (!c || c->closed) return;
@@ -116,7 +132,10 @@ void on_readable(unsigned handle) {
         // Bytes taken early by tcp_wait_input wake no one: offer them while the handler
         // takes some, as the event loop would for bytes still in the socket.
     } while (c && !c->closed && c->reads != reads_before && c->early_to > c->early_from);
-    if (c && !c->closed && c->reads == reads_before) drain(handle, *c);
+    if (c && !c->closed && c->reads == reads_before) {
+        c->held = true;
+        update_notifier(*c);
+    }
 }
 
 int connect_error(int err) {
@@ -141,9 +160,14 @@ int connect_address(const addrinfo& a, int64_t deadline) {
             close(fd);
             return code;
         }
-        if (!wait_for(fd, POLLOUT, static_cast<int>(std::max<int64_t>(0, deadline - now_ms())))) {
-            close(fd);
-            return TCP_ERR_TIMEOUT;
+        // A host that does not answer takes the whole budget: the event loop is served
+        // meanwhile.
+        while (!wait_for(fd, POLLOUT, static_cast<int>(std::clamp<int64_t>(deadline - now_ms(), 0, 10)))) {
+            if (now_ms() >= deadline) {
+                close(fd);
+                return TCP_ERR_TIMEOUT;
+            }
+            wait_for_events(0.0);
         }
         int err = 0;
         socklen_t len = sizeof err;
@@ -157,15 +181,72 @@ int connect_address(const addrinfo& a, int64_t deadline) {
 
 } // namespace
 
-int tcp_connect(const std::string& host, int port, int timeout_ms, TcpCallback handler, void* handler_data) {
-    if (host.empty() || port < 1 || port > 65535) return TCP_ERR_BAD_ARGUMENT;
+namespace {
+
+NameResolver& resolver() {
+    static NameResolver r = ::getaddrinfo;
+    return r;
+}
+
+// A name lookup on a thread of its own, so that a resolver that does not answer holds no
+// one up: the caller waits only within its time budget, serving the event loop, and
+// leaves the lookup behind when the budget is spent (it frees its own result then).
+struct Lookup {
+    std::mutex m;
+    bool done = false, abandoned = false;
+    int rc = EAI_AGAIN;
+    addrinfo* result = nullptr;
+};
+
+int resolve(const std::string& host, const std::string& service, int64_t deadline, addrinfo** found) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found)
-        return TCP_ERR_HOST_NOT_FOUND;
+    // An address needs no lookup.
+    hints.ai_flags = AI_NUMERICHOST;
+    if (::getaddrinfo(host.c_str(), service.c_str(), &hints, found) == 0) return 0;
+    hints.ai_flags = 0;
+    auto lookup = std::make_shared<Lookup>();
+    std::thread([lookup, host, service, hints, r = resolver()] {
+        addrinfo* result = nullptr;
+        const int rc = r(host.c_str(), service.c_str(), &hints, &result);
+        const std::lock_guard<std::mutex> lock(lookup->m);
+        if (lookup->abandoned) {
+            if (rc == 0 && result) freeaddrinfo(result);
+            return;
+        }
+        lookup->rc = rc;
+        lookup->result = result;
+        lookup->done = true;
+    }).detach();
+    for (;;) {
+        {
+            const std::lock_guard<std::mutex> lock(lookup->m);
+            if (lookup->done) {
+                *found = lookup->result;
+                return lookup->rc == 0 && lookup->result ? 0 : TCP_ERR_HOST_NOT_FOUND;
+            }
+            if (now_ms() >= deadline) {
+                lookup->abandoned = true;
+                return TCP_ERR_TIMEOUT;
+            }
+        }
+        wait_for_events(std::min<int64_t>(10, deadline - now_ms()) / 1000.0);
+    }
+}
+
+} // namespace
+
+void set_name_resolver(NameResolver r) {
+    resolver() = r ? r : ::getaddrinfo;
+}
+
+int tcp_connect(const std::string& host, int port, int timeout_ms, TcpCallback handler, void* handler_data) {
+    if (host.empty() || port < 1 || port > 65535) return TCP_ERR_BAD_ARGUMENT;
+    // One budget for the lookup and the connect.
     const int64_t deadline = now_ms() + timeout_ms;
+    addrinfo* found = nullptr;
+    if (const int rc = resolve(host, std::to_string(port), deadline, &found); rc != 0) return rc;
     int fd = TCP_ERR_CONNECT_FAILED;
     for (addrinfo* a = found; a && fd < 0 && now_ms() <= deadline; a = a->ai_next)
         fd = connect_address(*a, deadline);
@@ -291,6 +372,21 @@ bool tcp_wait_input(unsigned handle, double max_seconds) {
     }
     on_readable(handle);
     return true;
+}
+
+void tcp_watch_input(unsigned handle, bool watch) {
+    Connection* c = find(handle);
+    if (!c || (c->watching == watch && !c->held)) return;
+    const bool offer_early = watch && c->early_to > c->early_from;
+    c->watching = watch;
+    c->held = false;
+    update_notifier(*c);
+    // Bytes already taken from the socket wake no notifier: offer them from the event loop.
+    if (offer_early)
+        QTimer::singleShot(0, qApp, [handle] {
+            Connection* x = find(handle);
+            if (x && x->watching && !x->held && x->early_to > x->early_from) on_readable(handle);
+        });
 }
 
 int tcp_disconnect(unsigned handle) {

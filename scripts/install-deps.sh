@@ -2,7 +2,7 @@
 # Installs the Debian packages the program, its tests and its screenshots need.
 set -euo pipefail
 packages=(build-essential cmake ninja-build qt6-base-dev libqcustomplot-dev libgsl-dev libgtest-dev
-          xvfb xauth x11-apps imagemagick fonts-dejavu-core)
+          xvfb xauth x11-apps imagemagick fonts-dejavu-core clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -3,7 +3,8 @@
 //   rivev [--connect SPEC]     rivev --help     rivev --version
 //
 // --help and --version need no display. A malformed SPEC ends the program with status 2
-// before any window opens.
+// before any window opens; without a display it ends with status 255 and one line on
+// standard error.
 
 #include "shell/command_line.h"
 #include "shell/startup.h"
@@ -12,12 +13,30 @@
 #include "runtime/runtime.h"
 
 #include <QApplication>
+#include <QByteArray>
 
 #include <cstdio>
 #include <string_view>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// While the window system is being opened, Qt's messages are held back: when no display
+// can be opened Qt ends the process with a page of messages, where one line saying so is
+// enough; when it opens, the held messages are passed on.
+QtMessageHandler g_default_handler = nullptr;
+std::vector<std::pair<QtMsgType, QByteArray>> g_held;
+
+void hold_startup_message(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtFatalMsg) {
+        std::fputs("rivev: no display could be opened\n", stderr);
+        std::fflush(stderr);
+        _exit(255); // the program's -1
+    }
+    g_held.emplace_back(type, text.toLocal8Bit());
+}
 
 void usage() {
     std::printf("usage: rivev [--connect SPEC] [Qt options]\n"
@@ -60,7 +79,12 @@ int main(int argc, char** argv) {
     qt_args.push_back(nullptr);
 
     rt::prepare_process();
+    g_default_handler = qInstallMessageHandler(hold_startup_message);
     QApplication app(qt_argc, qt_args.data());
+    qInstallMessageHandler(g_default_handler);
+    for (const auto& [type, text] : g_held)
+        g_default_handler(type, QMessageLogContext(), QString::fromLocal8Bit(text));
+    g_held.clear();
     // Whatever Qt did not take as its own option is not ours either.
     if (app.arguments().size() > 1) {
         std::fprintf(stderr, "rivev: unknown argument %s (see rivev --help)\n",

@@ -2,6 +2,7 @@
 
 #include "link/orders.h"
 #include "link/serial_com.h"
+#include "link/tab1_ctrl.h"
 #include "resources/userif.h"
 #include "display/loop_requests.h"
 #include "resources/panel_handles.h"
@@ -97,6 +98,9 @@ void run_loop() {
     run_deferred_work();
     // The recorder's buttons return to idle here.
     loop_buttons_idle();
+    // The link went while the loop ran (DISCONNECT, a transmit error): what needs it stays
+    // dimmed, as after any lost link.
+    if (connect.connected < 1) set_link_controls_dimmed(true);
 }
 
 } // namespace
@@ -113,14 +117,23 @@ int CC_CBTN_RUN(int, int, int event, void*, int, int) {
 
 int CC_CBTN_STOP(int panel, int control, int event, void*, int d1, int) {
     if (event == rt::EVT_RIGHT_CLICK) return 1;
-    const bool pressed =
-        event == rt::EVT_COMMIT || (event == rt::EVT_KEYPRESS && (d1 & rt::KEY_LEAD_BYTE) == 0);
+    // A key that operates the button counts as a press; one that moves the focus (Tab,
+    // an arrow) does not.
+    const bool key = event == rt::EVT_KEYPRESS && rt::key_operates_button(d1);
     // TAB5's CMDB_STOPREC only hands its press on to the loop (request -12).
-    if (!pressed || panel != mpanel || control != CBTN_STOP) return 0;
+    if ((event != rt::EVT_COMMIT && !key) || panel != mpanel || control != CBTN_STOP) return 0;
     // The recorder's buttons return to idle here too.
     loop_buttons_idle();
+    if (connect.connected < 1) set_link_controls_dimmed(true);
     show_error("Stopped.");
     run = 0;
+    // A running loop learns of a press from the queue, where only commits go by
+    // themselves: the key is queued as the commit it stands for, so the loop ends exactly
+    // as after a click. The key is not handed on to the button (it would press it again).
+    if (key) {
+        rt::post_user_event(panel, control, rt::EVT_COMMIT);
+        return 1;
+    }
     return 0;
 }
 

@@ -31,10 +31,14 @@ const char* sim_usage() {
            "  --record-fault F    record blocks: short (200 words), position (write position\n"
            "                      2000) or silent (no answer)\n"
            "  --autosend-ms N     interval of autosend frames (50)\n"
+           "  --lenient           answer requests that break the command set as best it can\n"
+           "                      (default: report a PROTOCOL VIOLATION on stderr, answer order 0)\n"
+           "  --ready-every N     every Nth run-mode poll reports a ready record (values 1, 2, 3)\n"
            "faults:\n"
            "  --drop-every N      every Nth request gets no reply\n"
            "  --bad-crc-every N   every Nth reply has a wrong payload CRC\n"
            "  --noise             junk bytes before replies\n"
+           "  --noise-bytes N     exactly N junk bytes (0x55 among them) before each reply\n"
            "  --split             replies in small pieces\n"
            "  --delay-ms N        delay before each reply\n"
            "  --unknown-order N   answer order N with order 0\n"
@@ -99,6 +103,14 @@ std::string parse_sim_args(int argc, const char* const* argv, SimConfig& cfg) {
             cfg.bad_crc_every = static_cast<int>(n);
         } else if (opt == "--noise") {
             cfg.noise = true;
+        } else if (opt == "--noise-bytes") {
+            if (!number(0, 1000000, n)) return "--noise-bytes needs a number 0..1000000";
+            cfg.noise_bytes = static_cast<int>(n);
+        } else if (opt == "--lenient") {
+            cfg.strict = false;
+        } else if (opt == "--ready-every") {
+            if (!number(0, 1000000000, n)) return "--ready-every needs a number";
+            cfg.ready_every = static_cast<int>(n);
         } else if (opt == "--split") {
             cfg.split = true;
         } else if (opt == "--delay-ms") {

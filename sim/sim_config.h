@@ -16,6 +16,10 @@ struct SimConfig {
     uint32_t seed = 1;    // signal model and records
     int record_ms = 250;  // an armed channel freezes its next record after this time
     int autosend_ms = 50; // interval of the frames sent on their own after order 30
+    // A request that breaks the command set (payload size, value field) is reported on
+    // standard error as a PROTOCOL VIOLATION line and answered with order 0.
+    bool strict = true;
+    int ready_every = 0; // every Nth run-mode poll reports a ready record (values 1, 2, 3 in turn)
     // Evaluation windows per oscillograph record: each begins and ends once, so a record
     // holds this many end events (1..1024; more than 63 or 255 show the graph's limits).
     int record_events = 1;
@@ -24,6 +28,7 @@ struct SimConfig {
     int drop_every = 0;     // every Nth request is lost (no reply)
     int bad_crc_every = 0;  // every Nth reply carries a wrong payload CRC
     bool noise = false;     // junk bytes, 0x55 among them, before each reply
+    int noise_bytes = -1;   // exactly this many junk bytes before each reply (-1: as --noise)
     bool split = false;     // replies written in small pieces with short pauses
     int delay_ms = 0;       // delay before each reply
     int unknown_order = -1; // this order is answered with order 0

@@ -136,6 +136,12 @@ struct Tables {
         field(off::POTI_USAGE, 0, 0, 9);
         field(off::TIMER_MODE_A, 0, 0, 1);
         field(off::TIMER_MODE_B, 0, 0, 1);
+        // The reserved words are the unit's own: distinct and non-zero, so that a program
+        // that drops or mixes them up on a round trip is caught.
+        defaults.set16(off::RESERVED_A, 0x5A01);
+        defaults.set16(off::RESERVED_A + PARA_B_SHIFT, 0x5A02);
+        defaults.set16(off::RESERVED_448, 0x5A03);
+        defaults.set16(off::RESERVED_454, 0x5A04);
     }
 };
 

@@ -1,7 +1,10 @@
 #include "sim/sim_unit.h"
 
+#include "sim/sim_protocol.h"
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 namespace sim {
 namespace {
@@ -149,6 +152,11 @@ void SimUnit::live_frame(uint16_t value, Reply& reply) {
     uint16_t notice = 0;
     if ((value & LIVE_ASK_A) && chan_[0].ready) notice |= 1;
     if ((value & LIVE_ASK_B) && chan_[1].ready) notice |= 2;
+    // Now and then a run-mode poll hears of a ready record, so that the PC's handling of
+    // those replies is exercised without the video loop.
+    if (cfg_.ready_every > 0 && value == LIVE_RUN &&
+        ++run_polls_ % static_cast<uint64_t>(cfg_.ready_every) == 0)
+        notice = static_cast<uint16_t>(1 + (run_polls_ / static_cast<uint64_t>(cfg_.ready_every) - 1) % 3);
     reply.value = notice;
     reply.count = LIVE_WORDS;
     signals_.step(ram_, reply.words.data());
@@ -342,11 +350,14 @@ void SimUnit::emit(const Reply& reply, const ReplySink& sink) {
     ++replies_;
     ++connection_replies_;
     int junk = 0;
-    if (cfg_.noise) {
+    if (cfg_.noise_bytes >= 0)
+        junk = cfg_.noise_bytes;
+    else if (cfg_.noise)
         junk = fault_rng_.range(2, 9);
-        for (int i = 0; i < junk; ++i)
-            tx_[i] = fault_rng_.range(0, 2) == 0 ? FRAME_START : fault_rng_.next() & 0xFF;
-    }
+    if (tx_.size() < static_cast<std::size_t>(junk + FRAME_MAX_SIZE))
+        tx_.resize(static_cast<std::size_t>(junk + FRAME_MAX_SIZE));
+    for (int i = 0; i < junk; ++i)
+        tx_[i] = static_cast<uint8_t>(fault_rng_.range(0, 2) == 0 ? FRAME_START : fault_rng_.next() & 0xFF);
     uint8_t* frame = tx_.data() + junk;
     const int size = build_frame(frame, reply.order, reply.value, reply.words.data(), reply.count);
     if (cfg_.bad_crc_every > 0 && replies_ % static_cast<uint64_t>(cfg_.bad_crc_every) == 0) {
@@ -369,6 +380,17 @@ void SimUnit::emit(const Reply& reply, const ReplySink& sink) {
     if (cfg_.close_after > 0 && connection_replies_ >= cfg_.close_after) close_requested_ = true;
 }
 
+void SimUnit::report_violation(const std::string& what) {
+    ++violations_;
+    const std::string line = "PROTOCOL VIOLATION: " + what;
+    if (violation_sink_) {
+        violation_sink_(line);
+    } else {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    }
+}
+
 void SimUnit::answer(const uint8_t* frame, const ReplySink& sink) {
     ++requests_;
     if (cfg_.drop_every > 0 && requests_ % static_cast<uint64_t>(cfg_.drop_every) == 0) return;
@@ -378,7 +400,14 @@ void SimUnit::answer(const uint8_t* frame, const ReplySink& sink) {
     if (order == ORD_VIDEO && cfg_.record_fault == "silent") return;
     const int count = frame_length(frame) / 2;
     for (int i = 0; i < count; ++i) request_words_[i] = get_u16le(frame + FRAME_HEADER_SIZE + 2 * i);
-    if (cfg_.unknown_order >= 0 && order == cfg_.unknown_order) {
+    std::string violation;
+    if (cfg_.strict) violation = check_request(order, frame_value(frame), request_words_.data(), count);
+    if (!violation.empty()) {
+        report_violation(violation);
+        reply_.order = ORDER_UNKNOWN;
+        reply_.value = 0;
+        reply_.count = 0;
+    } else if (cfg_.unknown_order >= 0 && order == cfg_.unknown_order) {
         reply_.order = ORDER_UNKNOWN;
         reply_.value = 0;
         reply_.count = 0;

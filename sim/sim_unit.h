@@ -74,6 +74,12 @@ class SimUnit {
     // into out (FRAME_HEADER_SIZE + 72 bytes); returns its size.
     int build_autosend_frame(uint8_t* out);
 
+    // Where protocol violations are reported (default: one line on standard error,
+    // starting "PROTOCOL VIOLATION").
+    using ViolationSink = std::function<void(const std::string& line)>;
+    void set_violation_sink(ViolationSink sink) { violation_sink_ = std::move(sink); }
+    uint64_t violations() const { return violations_; }
+
     // Baud index ordered by the last order 190 that has not been taken yet, or -1.
     int take_baud_change();
 
@@ -108,6 +114,7 @@ class SimUnit {
     int flash_index(uint16_t address) const;
     void answer(const uint8_t* frame, const ReplySink& sink);
     void emit(const Reply& reply, const ReplySink& sink);
+    void report_violation(const std::string& what);
 
     SimConfig cfg_;
     std::function<int64_t()> clock_;
@@ -130,7 +137,10 @@ class SimUnit {
     bool close_requested_ = false;
     Reply reply_{};
     std::array<uint16_t, FRAME_MAX_PAYLOAD / 2> request_words_{};
-    std::array<uint8_t, 16 + FRAME_MAX_SIZE> tx_{};
+    std::vector<uint8_t> tx_ = std::vector<uint8_t>(16 + FRAME_MAX_SIZE);
+    ViolationSink violation_sink_;
+    uint64_t violations_ = 0;
+    uint64_t run_polls_ = 0;
 };
 
 } // namespace sim

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <functional>
 #include <vector>
 
@@ -127,6 +129,31 @@ TEST_F(LiveDisplay, UpdateDataShowsEveryFieldOnItsControl) {
         EXPECT_EQ(live_frame_count, before + 1);
         for (const Shown& s : c.expect)
             EXPECT_EQ(rt::get_value(*s.panel, s.control), s.value) << "control " << s.control;
+    }
+}
+
+TEST_F(LiveDisplay, ReadoutsShowTheWidestValuesOfTheirFieldsInFull) {
+    // A readout narrower than its number drew only the right-hand digits: -100000 read
+    // "100000", -32768 "32768". Each value of a field shows in full, or not at all.
+    const int readouts[] = {NUMR_RAWA,  NUMR_MAXrA,   NUMR_VALA,     NUMR_FILTA,   NUMR_DERIVA, NUMR_SMOOTHA,
+                            NUMR_MINA,  NUMR_MAXA,    NUMR_CNTRA,    NUMR_RESULTA, NUMR_RAWB,   NUMR_MAXrB,
+                            NUMR_VALB,  NUMR_FILTB,   NUMR_DERIVB,   NUMR_SMOOTHB, NUMR_MINB,   NUMR_MAXB,
+                            NUMR_CNTRB, NUMR_RESULTB, NUMS_ANALOGOUT};
+    for (int32_t wide :
+         {std::numeric_limits<int32_t>::min(), -1000000, -100000, std::numeric_limits<int32_t>::max()}) {
+        LiveFrame f{};
+        for (LiveChannel& c : f.chan) {
+            c.counter = wide;
+            c.result = wide;
+            c.raw = c.max_raw = c.val = c.filt = c.deriv = c.smooth = c.min = c.max = -32768;
+        }
+        f.analog_out = -32768;
+        update_DATA(f, traces);
+        EXPECT_EQ(rt::get_value(graph1, NUMS_ANALOGOUT), -32768);
+        EXPECT_EQ(rt::get_value(graph1, NUMR_RAWB), -32768);
+        for (int control : readouts)
+            EXPECT_TRUE(rt::readout_shows_in_full(graph1, control))
+                << "control " << control << " value " << rt::get_value(graph1, control);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "tests/display/live_panels.h"
 
 #include "display/graph_ctrl.h"
+#include "link/tab1_ctrl.h"
 #include "display/osci1_ctrl.h"
 #include "display/video_loop.h"
 #include "parameters/para_record.h"
@@ -21,10 +22,12 @@ void load_live_panels() {
     register_panel_select_callbacks();
     register_display_callbacks();
     register_run_control_callbacks();
+    register_tab1_callbacks("R-OPT-MOD7 Rudaz E4.05");
     register_osci1_callbacks();
     register_video_callbacks();
     mpanel = rt::load_panel(0, MPANEL);
     osci1 = rt::load_panel(0, OSCI1);
+    tab1 = rt::load_panel(mpanel, TAB1);
     tab2 = rt::load_panel(mpanel, TAB2);
     tab3 = rt::load_panel(mpanel, TAB2);
     tab5 = rt::load_panel(mpanel, TAB5);

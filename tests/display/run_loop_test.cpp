@@ -58,10 +58,11 @@ class RunMode : public ::testing::Test {
         ASSERT_EQ(init_tcp(connect, port, "127.0.0.1", 1), 1) << connect.status_text;
     }
 
-    // Buttons and readouts as a loop leaves them.
+    // Buttons and readouts as a loop leaves them; without a link RUN and VIDEO stay dimmed.
     void expect_idle_after_error() {
-        EXPECT_FALSE(rt::is_dimmed(mpanel, CBTN_GO));
-        EXPECT_FALSE(rt::is_dimmed(mpanel, CBTN_VIDEO));
+        const bool dimmed = connect.connected < 1;
+        EXPECT_EQ(rt::is_dimmed(mpanel, CBTN_GO), dimmed);
+        EXPECT_EQ(rt::is_dimmed(mpanel, CBTN_VIDEO), dimmed);
         EXPECT_EQ(rt::get_color(mpanel, CBTN_GO, rt::Attr::Color), rt::rgb(224, 224, 224));
         EXPECT_EQ(rt::get_color(mpanel, CBTN_VIDEO, rt::Attr::Color), rt::rgb(224, 224, 224));
         EXPECT_EQ(rt::get_value(graph1, NUMR_STATUSLINE), 0.0);
@@ -277,6 +278,65 @@ TEST_F(RunMode, GoOrVideoPressedDuringTheLoopStopsIt) {
     }
 }
 
+TEST_F(RunMode, AKeyOnStopEndsTheLoopOnlyWhenItOperatesTheButton) {
+    // Clicking RUN leaves the focus on STOP: the keys that only move the focus on must not
+    // stop anything, and a key that operates the button ends the loop exactly as a click.
+    const int tab = 0x01000001, right = 0x01000014;
+    for (int key : {rt::KEY_SPACE, rt::KEY_RETURN, rt::KEY_VIRTUAL}) {
+        SCOPED_TRACE(key);
+        SetUp();
+        SimulatedUnit unit(unit_config());
+        ASSERT_TRUE(unit.ok());
+        connect_to(unit.port());
+        const uint64_t before = frames_shown();
+        uint64_t after_focus_keys = 0;
+        std::string status_after_focus_keys;
+        Driver driver;
+        driver
+            .when([&] { return frames_shown() >= before + 3; },
+                  [&] {
+                      rt::dispatch_event(mpanel, CBTN_STOP, rt::EVT_KEYPRESS, tab);
+                      rt::dispatch_event(mpanel, CBTN_STOP, rt::EVT_KEYPRESS, right);
+                      after_focus_keys = frames_shown();
+                  })
+            .when([&] { return frames_shown() >= after_focus_keys + 3; },
+                  [&] {
+                      status_after_focus_keys = status_text();
+                      rt::dispatch_event(mpanel, CBTN_STOP, rt::EVT_KEYPRESS, key);
+                  })
+            .start();
+        run_mode();
+        EXPECT_FALSE(driver.timed_out());
+        EXPECT_NE(status_after_focus_keys, "Stopped.");
+        EXPECT_EQ(status_text(), "Stopped.");
+        expect_idle_after_error();
+        TearDown();
+    }
+}
+
+TEST_F(RunMode, DisconnectDuringTheLoopEndsItAndDimsWhatNeedsTheLink) {
+    SimulatedUnit unit(unit_config());
+    ASSERT_TRUE(unit.ok());
+    connect_to(unit.port());
+    const uint64_t before = frames_shown();
+    Driver driver;
+    driver.when([&] { return frames_shown() >= before + 3; },
+                [] { rt::dispatch_event(tab1, CMDB_DISCONNECT, rt::EVT_COMMIT); })
+        .start();
+    const double start = rt::timer_seconds();
+    run_mode();
+    EXPECT_FALSE(driver.timed_out());
+    EXPECT_LT(rt::timer_seconds() - start, 1.5); // at once, not after a receive window
+    EXPECT_EQ(connect.connected, 0);
+    EXPECT_EQ(run, 0);
+    EXPECT_EQ(exch_active, 0);
+    for (int b : {CBTN_GO, CBTN_VIDEO, CBTN_STOP, CBTN_SEND, CBTN_GET})
+        EXPECT_TRUE(rt::is_dimmed(mpanel, b)) << b;
+    // A press on the dimmed RUN would start nothing: the loop ends at its first poll.
+    run_mode();
+    EXPECT_EQ(status_text(), "No connection established with control unit.");
+}
+
 TEST_F(RunMode, WithoutAConnectionTheLoopEndsAtOnce) {
     const uint64_t before = frames_shown();
     run_mode();
@@ -296,7 +356,13 @@ TEST_F(RunMode, StopButtonOutsideTheLoop) {
     EXPECT_EQ(rt::dispatch_event(tab5, CMDB_STOPREC, rt::EVT_COMMIT), 0);
     EXPECT_EQ(run, 1);
     EXPECT_EQ(status_text(), "");
-    EXPECT_EQ(rt::dispatch_event(mpanel, CBTN_STOP, rt::EVT_KEYPRESS, rt::KEY_VIRTUAL), 0);
+    // Tab only moves the focus on.
+    EXPECT_EQ(rt::dispatch_event(mpanel, CBTN_STOP, rt::EVT_KEYPRESS, 0x01000001), 0);
+    EXPECT_EQ(run, 1);
+    EXPECT_EQ(status_text(), "");
+    // A key that operates the button is swallowed, so that the button does not take it
+    // as a second press.
+    EXPECT_EQ(rt::dispatch_event(mpanel, CBTN_STOP, rt::EVT_KEYPRESS, rt::KEY_VIRTUAL), 1);
     EXPECT_EQ(status_text(), "Stopped.");
     expect_idle_after_error();
     EXPECT_EQ(rt::dispatch_event(mpanel, CBTN_STOP, rt::EVT_RIGHT_CLICK), 1);

@@ -5,6 +5,8 @@
 # "none" starts no simulator). "# expect-exit: N" expects that exit code of the console
 # instead of 0, "# expect-output: REGEX" a line of its output (stdout and stderr) that
 # matches, "# console: OPTIONS" further options of the console (@PORT@ and @PTY@ replaced).
+# The test fails when the simulator reported a request that breaks the command set (a
+# "PROTOCOL VIOLATION" line on its standard error).
 # In the script, @PORT@ becomes the simulator's TCP port, @PTY@ its pseudo-terminal and
 # @HOME@ the program's directory (a fresh temporary folder).
 set -euo pipefail
@@ -48,3 +50,8 @@ while IFS= read -r pattern; do
     exit 1
   fi
 done < <(sed -n 's/^# expect-output: *//p' "$script")
+if [ -n "$sim_pid" ] && grep -q 'PROTOCOL VIOLATION' "$home/sim.err" 2>/dev/null; then
+  echo "the simulated unit saw requests that break the command set:"
+  grep 'PROTOCOL VIOLATION' "$home/sim.err"
+  exit 1
+fi

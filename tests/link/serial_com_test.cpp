@@ -2,17 +2,20 @@
 // against a scripted peer over TCP and over a pseudo-terminal.
 #include "link/serial_com.h"
 
-#include "resources/userif.h"
 #include "resources/panel_handles.h"
+#include "resources/userif.h"
 #include "runtime/runtime.h"
 #include "runtime/serial_port.h"
 #include "runtime/tcp_client.h"
 #include "tests/link/link_peer.h"
+#include "tests/link/thread_peer.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <cstring>
@@ -273,6 +276,49 @@ TEST_P(LinkTest, NoiseAndSplitReplyAreAssembled) {
     EXPECT_EQ(buf[35], 0x0100 + 35);
 }
 
+// Junk with many 0x55 bytes in it, none of them starting a valid header.
+Bytes junk(std::size_t n) {
+    Bytes b(n);
+    uint32_t x = 12345;
+    for (std::size_t i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        b[i] = (x >> 16) % 3 == 0 ? 0x55 : static_cast<uint8_t>(x >> 8);
+    }
+    for (std::size_t p = 0; p + 8 <= n; ++p)
+        if (b[p] == 0x55 && crc8_update_stream(CRC8_INIT, b.data() + p, 8) == 0) b[p] = 0x54;
+    return b;
+}
+
+TEST_P(LinkTest, JunkOfAnyLengthBeforeAReplyIsSkipped) {
+    // More junk arrives at once than the receive buffer holds: the bytes behind it wait
+    // until the parser has made room, none is lost.
+    struct Case {
+        std::size_t junk;
+        int order, words;
+    };
+    for (const Case c :
+         {Case{600, 184, 256}, Case{1100, 7, 14}, Case{5000, 8, 36}, Case{1024 - 8, 184, 256}}) {
+        SCOPED_TRACE(c.junk);
+        Bytes stream = junk(c.junk);
+        const auto words = counting_words(c.words);
+        const Bytes frame = make_frame(static_cast<uint8_t>(c.order), 0, words);
+        stream.insert(stream.end(), frame.begin(), frame.end());
+        peer->script.push_back(reply(stream));
+        std::vector<uint16_t> buf(256);
+        int count = 0;
+        EXPECT_EQ(exchange(c.order, 0, {}, buf.data(), c.words, &count), 0);
+        EXPECT_EQ(count, c.words);
+        EXPECT_EQ(buf[static_cast<std::size_t>(c.words - 1)], words.back());
+    }
+}
+
+TEST_P(LinkTest, ReplyMaxWithoutABufferIsACallError) {
+    int count = 0;
+    EXPECT_EQ(exchange(8, 0x00FC, {}, nullptr, 36, &count), LINK_CALL_ERROR);
+    EXPECT_TRUE(peer->requests.empty());
+    EXPECT_EQ(exch_active, 0);
+}
+
 TEST_P(LinkTest, BadHeaderCrcIsSkippedAndTheNextFrameTaken) {
     Bytes bad = make_frame(8, 0x00FC, counting_words(36, 0x7000));
     bad[7] ^= 0x5A;
@@ -526,6 +572,18 @@ TEST_F(LinkRecord, SerialTransmitErrorNamesTheDevicePath) {
     EXPECT_STREQ(connect.device, "");
 }
 
+TEST_F(LinkRecord, SerialWriteToAVanishedDeviceReportsNoPort) {
+    // An unplugged adapter answers writes with ENODEV, ENXIO or EIO; a pseudo-terminal
+    // whose other side went away with EIO.
+    PtyPeer peer;
+    std::snprintf(connect.device, sizeof connect.device, "%s", peer.device().c_str());
+    ASSERT_EQ(init_rs232(connect, 1, 4, 1), 1);
+    peer.close_link();
+    EXPECT_EQ(exchange_frame(connect, 8, 0x00FC, nullptr, 0, nullptr, 0, nullptr), LINK_SEND_ERROR);
+    EXPECT_EQ(std::string(connect.status_text), "NO SERIAL PORT FOUND ON: " + peer.device());
+    EXPECT_EQ(connect.connected, 0);
+}
+
 TEST_F(LinkRecord, TcpTransmitErrorAfterTheServerLeft) {
     auto peer = std::make_unique<TcpPeer>();
     ASSERT_EQ(init_tcp(connect, peer->port(), "127.0.0.1", 1), 1);
@@ -679,6 +737,77 @@ struct ButtonCase {
     int event;
     int expected;
 };
+
+// ---- a misbehaving unit on its own thread ----------------------------------------------------
+// The scripted peer above runs in the program's own event loop, so it cannot show a wait
+// that stops serving that loop. This one writes from a thread: a reply trickling in byte
+// by byte, or junk without end.
+
+// The longest gap between two ticks of a 2 ms timer, and their number: how well the event
+// queue was served.
+struct QueueWatch {
+    QueueWatch() {
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const double now = rt::timer_seconds();
+            if (last > 0) longest = std::max(longest, now - last);
+            last = now;
+            ++ticks;
+        });
+        timer.start(2);
+    }
+    QTimer timer;
+    double last = 0, longest = 0;
+    int ticks = 0;
+};
+
+class MisbehavingUnit : public LinkRecord {};
+
+TEST_F(MisbehavingUnit, TheEventQueueIsServedWhileAReplyTricklesIn) {
+    ThreadPeer peer;
+    ASSERT_EQ(init_tcp(connect, peer.port(), "127.0.0.1", 1), 1);
+    peer.run([](ThreadPeer& p) {
+        if (!p.read_request()) return;
+        const Bytes frame = make_frame(8, 0x00FC, counting_words(36));
+        // A byte every millisecond: faster than the link's short wait gives up.
+        for (uint8_t b : frame) {
+            if (!p.send_bytes(&b, 1)) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    QueueWatch watch;
+    uint16_t buf[36];
+    int count = 0;
+    EXPECT_EQ(exchange_frame(connect, 8, 0x00FC, nullptr, 0, buf, 36, &count), 0);
+    EXPECT_EQ(count, 36);
+    // About 80 ms of trickle: a queue served every 10 ms or so ticks several times.
+    EXPECT_GE(watch.ticks, 3);
+}
+
+TEST_F(MisbehavingUnit, AFloodNeitherStarvesTheEventQueueNorCostsACoreWhileNobodyWaits) {
+    ThreadPeer peer;
+    ASSERT_EQ(init_tcp(connect, peer.port(), "127.0.0.1", 1), 1);
+    peer.run([](ThreadPeer& p) {
+        // Junk without end (no 0x55 in it, so no header can form across two blocks).
+        Bytes noise = junk(4096);
+        for (uint8_t& b : noise)
+            if (b == 0x55) b = 0x56;
+        while (p.send_bytes(noise.data(), noise.size())) {
+        }
+    });
+    // Nobody waits for the unit: its bytes wake no one.
+    const double cpu = thread_cpu_seconds();
+    const double start = rt::timer_seconds();
+    while (rt::timer_seconds() - start < 0.5) rt::wait_for_events(0.5);
+    EXPECT_LT(thread_cpu_seconds() - cpu, 0.25);
+    // A transaction in the flood: the event queue is served all through its window.
+    {
+        QueueWatch watch;
+        EXPECT_EQ(exchange_frame(connect, 8, 0x00FC, nullptr, 0, nullptr, 0, nullptr), LINK_RECEIVE_TIMEOUT);
+        EXPECT_GE(watch.ticks, 20); // about one every 10 ms over 2 s at the least
+    }
+    EXPECT_EQ(connect.connected, 1);
+}
 
 TEST(TestButtons, MapsTheQueuedEvent) {
     set_panel_handles();

@@ -180,9 +180,12 @@ TEST_F(Tab1, ChangeBaudWithoutLinkShowsTheErrorAndStillReconnects) {
     EXPECT_EQ(peer->requests[0], make_frame(ORD_SEARCH, 0, std::vector<uint16_t>(16, 0)));
 }
 
-TEST_F(Tab1, KeyPressOnConnectPairsUnlessItIsALeadByte) {
-    EXPECT_EQ(
-        rt::dispatch_event(tab1, CMDB_TRYCONNECT, rt::EVT_KEYPRESS, rt::KEY_VIRTUAL | rt::KEY_LEAD_BYTE), 0);
+TEST_F(Tab1, OnlyAKeyThatOperatesTheButtonPairs) {
+    // Keys that move the focus on (Tab, Shift+Tab = Backtab, the arrows) and a lead byte.
+    for (int key : {0x01000001, 0x01000002, 0x01000012, 0x01000013, 0x01000014, 0x01000015,
+                    rt::KEY_VIRTUAL | rt::KEY_LEAD_BYTE})
+        EXPECT_EQ(rt::dispatch_event(tab1, CMDB_TRYCONNECT, rt::EVT_KEYPRESS, key), 0) << key;
+    EXPECT_TRUE(log_lines().empty());
     exch_active = 1; // a transaction in progress: the link is left alone
     rt::dispatch_event(tab1, CMDB_TRYCONNECT, rt::EVT_COMMIT);
     exch_active = 0;
@@ -195,6 +198,13 @@ TEST_F(Tab1, KeyPressOnConnectPairsUnlessItIsALeadByte) {
     EXPECT_EQ(peer->requests.size(), 3u);
     EXPECT_EQ(status_line(), "Checking password setting ... Success.");
     EXPECT_EQ(connect.connected, 1);
+    // Return pairs too, like the baud change's simulated key.
+    for (int key : {rt::KEY_RETURN, rt::KEY_ENTER, rt::KEY_VIRTUAL}) {
+        script_pairing();
+        const std::size_t before = peer->requests.size();
+        EXPECT_EQ(rt::dispatch_event(tab1, CMDB_TRYCONNECT, rt::EVT_KEYPRESS, key), 1) << key;
+        EXPECT_GT(peer->requests.size(), before) << key;
+    }
 }
 
 TEST(PortHistory, EntriesTheListKeeps) {

@@ -246,14 +246,15 @@ TEST(ParaConversions, ScanRateAndTimer) {
         int us;
         int16_t stored;
     } cases[] = {
-        {true, 10, 600},    {true, 50, 3000},   {false, 50, 0},
-        {true, 546, 32760}, {true, 600, 32760}, // 36000 would not fit the field and turn negative
-        {true, -5, 0},
+        {true, 10, 600},    {true, 50, 3000},    {false, 50, 0},
+        {true, 546, 32760}, {true, 600, -29536}, // 36000 kept in the 16-bit field, as the unit keeps it
+        {true, 1092, -16},  {true, 1093, 44},
     };
     for (const auto& c : cases) EXPECT_EQ(scanrate_stored(c.set, c.us), c.stored) << c.set << " " << c.us;
     EXPECT_EQ(timer_stored(true, 250), 250);
     EXPECT_EQ(timer_stored(false, 250), 0);
-    EXPECT_EQ(timer_stored(true, 40000), 32767);
+    EXPECT_EQ(timer_stored(true, 40000), -25536);
+    EXPECT_EQ(timer_stored(true, 65536 + 7), 7);
 }
 
 TEST(ParaPlausibility, CountBecomesStatusTextAndMinus14) {

@@ -1,9 +1,16 @@
 // The TCP client's short wait on the link alone (tcp_wait_input): bytes it takes reach the
-// data-ready handler at once, also when the handler takes them in parts, and are dropped
-// like any other when the handler takes none.
+// data-ready handler at once, also when the handler takes them in parts, and wait (in
+// the client or in the kernel) while the handler has no room or nobody watches.
 #include "runtime/tcp_client.h"
 
+#include "runtime/runtime.h"
+
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <netdb.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -78,14 +85,41 @@ TEST_F(TcpWait, BytesReachTheHandlerAtOnceEvenInParts) {
     EXPECT_EQ(sink_.got, "0123456789");
 }
 
-TEST_F(TcpWait, BytesTheHandlerDoesNotTakeAreDropped) {
+TEST_F(TcpWait, BytesTheHandlerHasNoRoomForWaitUntilItIsWatchedAgain) {
     sink_.room_per_call = 0;
-    peer_sends("stale");
+    peer_sends("first");
     ASSERT_TRUE(wait(1.0));
+    EXPECT_EQ(sink_.got, "");
+    // Held: the bytes wake no one, and they are not lost.
+    rt::wait_for_events(0.02);
+    EXPECT_EQ(sink_.calls, 1);
     sink_.room_per_call = 100;
-    peer_sends("fresh");
-    ASSERT_TRUE(wait(1.0));
-    EXPECT_EQ(sink_.got, "fresh");
+    peer_sends("second");
+    rt::tcp_watch_input(static_cast<unsigned>(handle_), true);
+    for (int i = 0; i < 50 && sink_.got.size() < 11; ++i) rt::wait_for_events(0.02);
+    EXPECT_EQ(sink_.got, "firstsecond");
+}
+
+TEST_F(TcpWait, AnUnwatchedConnectionKeepsItsBytesInTheKernel) {
+    rt::tcp_watch_input(static_cast<unsigned>(handle_), false);
+    peer_sends("later");
+    rt::wait_for_events(0.05);
+    EXPECT_EQ(sink_.calls, 0);
+    rt::tcp_watch_input(static_cast<unsigned>(handle_), true);
+    for (int i = 0; i < 50 && sink_.got.empty(); ++i) rt::wait_for_events(0.02);
+    EXPECT_EQ(sink_.got, "later");
+}
+
+TEST_F(TcpWait, DiscardingInputDropsABoundedAmount) {
+    rt::tcp_watch_input(static_cast<unsigned>(handle_), false);
+    const std::string block(64 * 1024, 'x');
+    peer_sends(block);
+    peer_sends(block);
+    rt::wait_for_events(0.05);
+    const int dropped = rt::tcp_discard_input(static_cast<unsigned>(handle_));
+    EXPECT_GT(dropped, 0);
+    EXPECT_LE(dropped, 64 * 1024 + 4096);
+    EXPECT_GT(rt::tcp_discard_input(static_cast<unsigned>(handle_)), 0); // the rest is still there
 }
 
 TEST_F(TcpWait, PeerClosingEndsTheConnection) {
@@ -93,6 +127,41 @@ TEST_F(TcpWait, PeerClosingEndsTheConnection) {
     peer_ = -1;
     EXPECT_FALSE(wait(1.0));
     EXPECT_FALSE(rt::tcp_is_connected(static_cast<unsigned>(handle_)));
+}
+
+// A resolver that does not answer until it is let go.
+std::mutex g_resolver_m;
+std::condition_variable g_resolver_cv;
+bool g_resolver_released = false;
+int g_resolver_calls = 0;
+int silent_resolver(const char*, const char*, const addrinfo*, addrinfo**) {
+    std::unique_lock<std::mutex> lock(g_resolver_m);
+    ++g_resolver_calls;
+    g_resolver_cv.wait(lock, [] { return g_resolver_released; });
+    return EAI_AGAIN;
+}
+
+TEST(TcpConnect, AResolverThatDoesNotAnswerTakesNoMoreThanTheBudgetAndTheWindowStaysAlive) {
+    rt::set_name_resolver(silent_resolver);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(5);
+    const double start = rt::timer_seconds();
+    EXPECT_EQ(rt::tcp_connect("unit.invalid", 10001, 300, nullptr, nullptr), rt::TCP_ERR_TIMEOUT);
+    const double took = rt::timer_seconds() - start;
+    {
+        const std::lock_guard<std::mutex> lock(g_resolver_m);
+        EXPECT_EQ(g_resolver_calls, 1);
+        EXPECT_FALSE(g_resolver_released); // the lookup still hangs: nobody waited for it
+        g_resolver_released = true;
+    }
+    g_resolver_cv.notify_all();
+    rt::set_name_resolver(nullptr);
+    EXPECT_GE(took, 0.29);
+    EXPECT_GE(ticks, 5); // the event loop was served while the lookup hung
+    // Addresses need no lookup at all.
+    EXPECT_EQ(rt::tcp_connect("127.0.0.1", 1, 300, nullptr, nullptr), rt::TCP_ERR_CONNECTION_REFUSED);
 }
 
 } // namespace

@@ -190,7 +190,7 @@ TEST(SimServerTcp, TimingFaultsAndWireSpeedOnlyEverDelay) {
         const int fd = connect_tcp(s.server().tcp_port());
         ASSERT_GE(fd, 0);
         const auto t0 = Clock::now();
-        ASSERT_TRUE(send_frame(fd, c.order, 0,
+        ASSERT_TRUE(send_frame(fd, c.order, c.order == ORD_LIVE ? LIVE_RUN : 0,
                                c.order == ORD_SEARCH ? std::vector<uint16_t>(16) : std::vector<uint16_t>{}));
         const auto r = read_frame(fd, 5000);
         ASSERT_TRUE(r);
@@ -233,10 +233,10 @@ TEST(SimServerPty, SurvivesReopenAndFollowsTheBaudOrder) {
     // Closed and reopened by the PC: served again, bytes 0x0D/0x0A pass unchanged.
     fd = open_slave(path, B19200);
     ASSERT_GE(fd, 0);
-    ASSERT_TRUE(send_frame(fd, ORD_RESET, 0x0D0A));
+    ASSERT_TRUE(send_frame(fd, ORD_WRITE_PARA, 0, std::vector<uint16_t>(228, 0x0D0A)));
     auto r = read_frame(fd, 2000);
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->order, ORD_RESET);
+    EXPECT_EQ(r->order, ORD_WRITE_PARA);
 
     // After order 190 the unit understands only the new speed.
     ASSERT_TRUE(send_frame(fd, ORD_BAUD, 4));

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 
 using namespace sim;
@@ -76,7 +77,7 @@ TEST_F(SimUnitTest, EveryOrderAnswersWithItsShape) {
         {ORD_READ_BLOCK, 0x1C00, {256}, 0, 0, 0},
         {ORD_READ_BLOCK, 0x1380, {256}, 0, 0, 0},
         {ORD_BAUD, 4, {}, ORD_BAUD, 0, 0},
-        {ORD_BAUD, 9, {}, ORD_BAUD, 0, 1},
+        {ORD_BAUD, 9, {}, 0, 0, 0},
         {ORD_HWINFO, 0, {}, ORD_HWINFO, 256, 0},
         {ORD_PASSWORD, PW_QUERY, password_words(""), ORD_PASSWORD, 0, PW_REPLY_NO_PROTECTION},
         {ORD_PASSWORD, 7, password_words(""), 0, 0, 0},
@@ -147,10 +148,16 @@ TEST_F(SimUnitTest, ParameterSetWriteReadStoreLoadAndPlausibility) {
     ask(ORD_LOAD_EEPROM, 0);
     EXPECT_EQ(read_set(), good);
 
-    // A set of the wrong size is refused as a whole.
+    // A set of the wrong size is refused as a whole: answered with order 0 by the strict
+    // unit, with 0xFFFF (a failed check) by a lenient one.
     const std::vector<uint16_t> shorter(good.begin(), good.end() - 1);
-    EXPECT_EQ(ask(ORD_WRITE_PARA, 0, shorter).value, 0xFFFF);
+    EXPECT_EQ(ask(ORD_WRITE_PARA, 0, shorter).order, 0);
     EXPECT_EQ(read_set(), good);
+    SimConfig lenient;
+    lenient.strict = false;
+    make(lenient);
+    EXPECT_EQ(ask(ORD_WRITE_PARA, 0, shorter).value, 0xFFFF);
+    EXPECT_EQ(read_set(), factory);
 }
 
 TEST_F(SimUnitTest, LimitTablesBracketTheFactorySet) {
@@ -277,7 +284,8 @@ TEST_F(SimUnitTest, VideoRecordReadyNoticeBlocksAndWritePosition) {
     EXPECT_EQ(ask(ORD_LIVE, LIVE_VIDEO).value, 1);
     now_ms_ += 125;
     EXPECT_EQ(ask(ORD_LIVE, LIVE_VIDEO).value, 3);
-    EXPECT_EQ(ask(ORD_LIVE, LIVE_VIDEO & LIVE_ASK_B).value, 2); // asks for B only
+    // Asking for B only is not among the PC's values: only a lenient unit answers it.
+    EXPECT_EQ(ask(ORD_LIVE, LIVE_VIDEO & LIVE_ASK_B).order, 0);
 }
 
 TEST_F(SimUnitTest, ChannelWithoutRecordingNeverReportsARecord) {
@@ -425,7 +433,10 @@ TEST_F(SimUnitTest, FaultsDropCorruptRenameAndClose) {
     cfg.unknown_order = ORD_NORM;
     cfg.close_after = 4;
     make(cfg);
-    auto send = [&](uint8_t order) { return parse_all(unit_->handle_bytes(make_frame(order, 0))); };
+    auto send = [&](uint8_t order) {
+        const uint16_t value = order == ORD_LIVE ? LIVE_RUN : order == ORD_RESET ? RESET_CHAN_BOTH : 0;
+        return parse_all(unit_->handle_bytes(make_frame(order, value)));
+    };
 
     auto r = send(ORD_LIVE); // request 1, reply 1
     ASSERT_EQ(r.size(), 1u);
@@ -472,6 +483,143 @@ TEST_F(SimUnitTest, NoiseNeverFormsAFrameStart) {
             ++junk_with_start;
     }
     EXPECT_GT(junk_with_start, 100);
+}
+
+TEST_F(SimUnitTest, EveryRequestThatBreaksTheCommandSetIsReportedAndAnsweredWithOrderZero) {
+    std::vector<std::string> reported;
+    unit_->set_violation_sink([&](const std::string& line) { reported.push_back(line); });
+    const std::vector<uint16_t> none;
+    struct Case {
+        uint8_t order;
+        uint16_t value;
+        std::vector<uint16_t> payload;
+    };
+    const std::vector<Case> broken = {
+        {ORD_WRITE_PARA, 0, std::vector<uint16_t>(227)},
+        {ORD_WRITE_PARA, 1, std::vector<uint16_t>(228)},
+        {ORD_READ_PARA, 2, none},
+        {ORD_READ_PARA, 0, {0}},
+        {ORD_STORE_EEPROM, 1, none},
+        {ORD_LOAD_EEPROM, 0, {1, 2}},
+        {ORD_SEARCH, 0, none},
+        {ORD_SEARCH, 0, std::vector<uint16_t>(15)},
+        {ORD_SEARCH, 1, std::vector<uint16_t>(16)},
+        {ORD_VERSION, 7, none},
+        {ORD_LIVE, 0, none},
+        {ORD_LIVE, 2, none},
+        {ORD_LIVE, LIVE_RUN, {0}},
+        {ORD_VIDEO, 12, none},
+        {ORD_VIDEO, 0, {0}},
+        {ORD_NORM, 1, none},
+        {ORD_RESET, 0, none},
+        {ORD_RESET, 7, none},
+        {ORD_AUTOSEND, 0, none},
+        {ORD_AUTOSEND, 2, none},
+        {ORD_LIMITS, 0, none},
+        {ORD_LIMITS, 3, none},
+        {ORD_PASSWORD, PW_QUERY, none},
+        {ORD_PASSWORD, PW_VERIFY, std::vector<uint16_t>(31)},
+        {ORD_PASSWORD, 4, std::vector<uint16_t>(32)},
+        {ORD_LIN_ANNOUNCE, 0x1380, none},
+        {ORD_LIN_ANNOUNCE, 0x1C00, none},
+        {ORD_LIN_WRITE, 0x1400, std::vector<uint16_t>(255)},
+        {ORD_LIN_WRITE, 0x1200, std::vector<uint16_t>(256)},
+        {ORD_READ_BLOCK, LIN_BLOCK_FIRST, none},
+        {ORD_READ_BLOCK, LIN_BLOCK_FIRST, {0}},
+        {ORD_READ_BLOCK, LIN_BLOCK_FIRST, {257}},
+        {ORD_READ_BLOCK, 0, {256}},
+        {ORD_BAUD, 7, none},
+        {ORD_BAUD, 0, {4}},
+        {ORD_HWINFO, 1, none},
+        {0, 0, none},
+        {6, 0, none},
+        {10, 0, none},
+        {99, 0, none},
+        {255, 0, none},
+    };
+    for (const Case& c : broken) {
+        SCOPED_TRACE("order " + std::to_string(c.order) + " value " + std::to_string(c.value) + ", " +
+                     std::to_string(c.payload.size()) + " words");
+        reported.clear();
+        const Parsed r = ask(c.order, c.value, c.payload);
+        EXPECT_EQ(r.order, 0);
+        EXPECT_TRUE(r.words.empty());
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_EQ(reported[0].rfind("PROTOCOL VIOLATION", 0), 0u) << reported[0];
+    }
+    EXPECT_EQ(unit_->violations(), broken.size());
+
+    // Every value the program sends passes.
+    reported.clear();
+    const std::vector<Case> fine = {
+        {ORD_WRITE_PARA, 0, read_set()},
+        {ORD_READ_PARA, 0, none},
+        {ORD_STORE_EEPROM, 0, none},
+        {ORD_LOAD_EEPROM, 0, none},
+        {ORD_SEARCH, 0, std::vector<uint16_t>(16)},
+        {ORD_VERSION, 0, none},
+        {ORD_LIVE, LIVE_RUN, none},
+        {ORD_LIVE, LIVE_VIDEO, none},
+        {ORD_LIVE, LIVE_AFTER_VIDEO_A, none},
+        {ORD_LIVE, LIVE_AFTER_VIDEO_B, none},
+        {ORD_VIDEO, 0, none},
+        {ORD_VIDEO, 11, none},
+        {ORD_NORM, 0, none},
+        {ORD_RESET, RESET_CHAN_A, none},
+        {ORD_RESET, RESET_CHAN_B, none},
+        {ORD_RESET, RESET_CHAN_BOTH, none},
+        {ORD_LIMITS, LIMITS_LOWER, none},
+        {ORD_LIMITS, LIMITS_UPPER, none},
+        {ORD_PASSWORD, PW_QUERY, password_words("")},
+        {ORD_PASSWORD, PW_VERIFY, password_words("x")},
+        {ORD_PASSWORD, PW_CHANGE, password_words("", "abc")},
+        {ORD_PASSWORD, PW_CLEAR, password_words("abc")},
+        {ORD_PASSWORD, PW_CLEAR_MASTER, password_words("openall")},
+        {ORD_PASSWORD, 0xA5FF, password_words("openall")},
+        {ORD_LIN_ANNOUNCE, 0x1400, none},
+        {ORD_LIN_WRITE, 0x1400, std::vector<uint16_t>(256)},
+        {ORD_READ_BLOCK, LIN_BLOCK_FIRST, {256}},
+        {ORD_READ_BLOCK, LIN_BLOCK_LAST, {1}},
+        {ORD_BAUD, 0, none},
+        {ORD_BAUD, 6, none},
+        {ORD_HWINFO, 0, none},
+        {ORD_AUTOSEND, AUTOSEND_START, none},
+    };
+    for (const Case& c : fine) {
+        SCOPED_TRACE("order " + std::to_string(c.order) + " value " + std::to_string(c.value));
+        EXPECT_EQ(ask(c.order, c.value, c.payload).order, c.order);
+    }
+    EXPECT_TRUE(reported.empty()) << reported.front();
+}
+
+TEST_F(SimUnitTest, FactorySetHoldsDistinctNonZeroReservedWords) {
+    const auto set = read_set();
+    const std::vector<uint16_t> reserved = {set[64 / 2], set[(64 + 148) / 2], set[448 / 2], set[454 / 2]};
+    for (uint16_t w : reserved) EXPECT_NE(w, 0);
+    EXPECT_EQ(std::set<uint16_t>(reserved.begin(), reserved.end()).size(), reserved.size());
+    EXPECT_EQ(ask(ORD_WRITE_PARA, 0, set).value, 0); // and the set is plausible
+}
+
+TEST_F(SimUnitTest, NoiseBytesAndReadyRecordsInRunMode) {
+    for (int n : {0, 1, 600, 1100, 5000}) {
+        SimConfig cfg;
+        cfg.noise_bytes = n;
+        make(cfg);
+        const auto bytes = unit_->handle_bytes(make_frame(ORD_VERSION, 0));
+        const auto frames = parse_all(bytes);
+        ASSERT_EQ(frames.size(), 1u) << n;
+        EXPECT_EQ(frames[0].order, ORD_VERSION);
+        EXPECT_EQ(bytes.size() - (8 + 2 * frames[0].words.size()), static_cast<std::size_t>(n));
+        if (n >= 100) {
+            EXPECT_GT(std::count(bytes.begin(), bytes.begin() + n, FRAME_START), n / 10) << n;
+        }
+    }
+    SimConfig cfg;
+    cfg.ready_every = 2;
+    make(cfg);
+    std::vector<int> values;
+    for (int i = 0; i < 8; ++i) values.push_back(ask(ORD_LIVE, LIVE_RUN).value);
+    EXPECT_EQ(values, (std::vector<int>{0, 1, 0, 2, 0, 3, 0, 1}));
 }
 
 TEST_F(SimUnitTest, RecordsCarryTheAskedNumberOfEvaluationWindows) {
