@@ -132,7 +132,27 @@ int CC_CBTN_MASTER(int, int control, int event, void*, int, int) {
     return 0;
 }
 
+int CC_BINS_SCALEX(int panel, int control, int event, void*, int, int) {
+    if (event == rt::EVT_RIGHT_CLICK) return 1;
+    if (event != rt::EVT_COMMIT) return 0;
+    const int wanted = rt::get_value(panel, control) != 0 ? 1 : 0;
+    if (wanted == 1 && test_osci_setting(para_pc) == 0) {
+        osci_mode = 0;
+        rt::popups().message(
+            "Setting mismatch",
+            "Oscillograph cannot be scaled in \nmilliseconds because the settings \nof chan A "
+            "and B do not match. Set \nthe parameter to identical values \n(by using the 'A = "
+            "master' or the \n'B = master' buttons), update the \ncontrol unit and restart the "
+            "'VIDEO' \nmode.");
+        rt::set_value(panel, control, 0);
+    } else {
+        osci_mode = wanted;
+    }
+    return 0;
+}
+
 void register_tab6_callbacks() {
+    rt::register_callback("CC_BINS_SCALEX", CC_BINS_SCALEX);
     rt::register_callback("CC_TAB6", CC_TAB6);
     rt::register_callback("CC_RING_ONCE", CC_RING_ONCE);
     rt::register_callback("CC_NUMS_TAKESAMPLES", CC_NUMS_TAKESAMPLES);

@@ -38,5 +38,8 @@ int CC_TAB6(int panel, int control, int event, void* data, int d1, int d2);
 int CC_RING_ONCE(int panel, int control, int event, void* data, int d1, int d2);
 int CC_NUMS_TAKESAMPLES(int panel, int control, int event, void* data, int d1, int d2);
 int CC_CBTN_MASTER(int panel, int control, int event, void* data, int d1, int d2);
+// BINS_SCALEX on OSCI1: milliseconds only while para_pc's channels record alike; otherwise
+// the "Setting mismatch" message and the switch goes back to samples.
+int CC_BINS_SCALEX(int panel, int control, int event, void* data, int d1, int d2);
 
 void register_tab6_callbacks();

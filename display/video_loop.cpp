@@ -6,6 +6,7 @@
 #include "display/osci_record.h"
 #include "link/orders.h"
 #include "link/serial_com.h"
+#include "recorder/recorder.h"
 #include "resources/panel_handles.h"
 #include "resources/status_line.h"
 #include "resources/userif.h"
@@ -163,7 +164,7 @@ void video_loop() {
         }
     }
     run_deferred_work();
-    // The recorder's buttons return to idle here.
+    set_rec_buttons(0, recorder);
     loop_buttons_idle();
 }
 

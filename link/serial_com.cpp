@@ -45,7 +45,7 @@ constexpr double AUTOSEND_IDLE_WAIT_S = 1.0;
 constexpr double LINK_ONLY_WAIT_S = 0.002;
 // However fast bytes keep coming (a slow line trickling a long reply, or a peer that floods
 // the link), the event queue is served at least this often during a wait.
-constexpr double DISPATCH_MAX_GAP_S = 0.010;
+constexpr double DISPATCH_MAX_GAP_S = 0.005;
 
 template <std::size_t N> void put_text(char (&dst)[N], const std::string& text) {
     std::snprintf(dst, N, "%s", text.c_str());

@@ -223,11 +223,11 @@ PanelDef osci1_panel() {
 }
 
 PanelDef popup1_panel() {
-    PanelDef p = panel(RES_ID(POPUP1), "Show recorded data", 300, 88, nullptr);
+    PanelDef p = panel(RES_ID(POPUP1), "Show recorded data", 300, 88, "CC_POPUP1");
     auto& c = p.controls;
     c.push_back(ring(RES_ID(RING_GRAPH_SELECTION), "DATA COLUMN").at(24, MARGIN, 284, FIELD_H));
-    c.push_back(button(RES_ID(CMDB_SELECT), "SELECT").at(56, MARGIN, 138, BUTTON_H));
-    c.push_back(button(RES_ID(CMDB_DISCARD), "DISCARD").at(56, 154, 138, BUTTON_H));
+    c.push_back(button(RES_ID(CMDB_SELECT), "SELECT").at(56, MARGIN, 138, BUTTON_H).cb("CC_CMDB_SELECT"));
+    c.push_back(button(RES_ID(CMDB_DISCARD), "DISCARD").at(56, 154, 138, BUTTON_H).cb("CC_CMDB_DISCARD"));
     return p;
 }
 

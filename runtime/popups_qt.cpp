@@ -40,18 +40,22 @@ class QtPopups : public Popups {
     }
     void xy_graph(std::string_view title, const std::vector<double>& x,
                   const std::vector<double>& y) override {
-        QDialog dlg(QApplication::activeWindow());
-        dlg.setWindowTitle(qs(title));
-        dlg.resize(640, 420);
-        auto* plot = new QCustomPlot(&dlg);
-        auto* layout = new QVBoxLayout(&dlg);
+        // Not modal: a mode loop that is waiting for the unit must not wait for the operator.
+        auto* dlg = new QDialog(QApplication::activeWindow());
+        dlg->setAttribute(Qt::WA_DeleteOnClose);
+        dlg->setWindowTitle(qs(title));
+        dlg->resize(640, 420);
+        auto* plot = new QCustomPlot(dlg);
+        auto* layout = new QVBoxLayout(dlg);
         layout->addWidget(plot);
         QVector<double> xs(x.begin(), x.end()), ys(y.begin(), y.end());
-        plot->addGraph()->setData(xs, ys);
+        plot->addGraph()->setData(xs, ys, true);
         plot->graph(0)->setPen(QPen(QColor(0, 0, 255)));
+        plot->xAxis->setLabel("index");
+        plot->yAxis->setLabel(qs(title));
         plot->rescaleAxes();
         plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
-        dlg.exec();
+        dlg->show();
     }
 };
 

@@ -309,6 +309,17 @@ void display_panel(int panel) {
         if (p->parent) p->widget->raise(); // above the other child panels in the same place
     }
 }
+void install_popup(int panel) {
+    PanelState* p = panel_state(panel);
+    if (!p) return;
+    if (p->widget && p->parent == 0) p->widget->setWindowModality(Qt::ApplicationModal);
+    display_panel(panel);
+}
+void remove_popup(int panel) {
+    hide_panel(panel);
+    PanelState* p = panel_state(panel);
+    if (p && p->widget && p->parent == 0) p->widget->setWindowModality(Qt::NonModal);
+}
 void hide_panel(int panel) {
     PanelState* p = panel_state(panel);
     if (!p) return;

@@ -116,6 +116,10 @@ void resume_timer_callbacks();
 int load_panel(int parent, int resource_id);
 void display_panel(int panel);
 void hide_panel(int panel);
+// A top-level panel shown as a modal pop-up: until remove_popup() the operator can use no
+// other window. Returns at once; the pop-up's own callbacks carry on.
+void install_popup(int panel);
+void remove_popup(int panel);
 void discard_panel(int panel);
 bool panel_exists(int panel);
 int panel_resource_id(int panel);
@@ -291,6 +295,8 @@ class Popups {
     virtual bool confirm(std::string_view title, std::string_view text) = 0;
     // Empty result: cancelled.
     virtual std::string file_select(const FileRequest& request) = 0;
+    // Shows the points in a window of their own and returns at once (a mode loop may be
+    // waiting for the unit meanwhile).
     virtual void xy_graph(std::string_view title, const std::vector<double>& x,
                           const std::vector<double>& y) = 0;
 };

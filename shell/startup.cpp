@@ -13,6 +13,8 @@
 #include "parameters/gui_update.h"
 #include "parameters/para_hwfile.h"
 #include "parameters/para_transfer.h"
+#include "recorder/recorder.h"
+#include "recorder/tab5_ctrl.h"
 #include "resources/panel_handles.h"
 #include "resources/resource_table.h"
 #include "resources/userif.h"
@@ -40,6 +42,7 @@ void register_callbacks() {
     register_video_callbacks();
     register_run_control_callbacks();
     register_tab1_callbacks(pc_version_str);
+    register_tab5_callbacks(pc_version_str);
     register_tab9_callbacks();
     register_anaout_callbacks();
     register_parameter_callbacks();
@@ -121,6 +124,7 @@ bool load_panels() {
     rt::set_text(tab5, TEXT_RECVALUES, "");
     rt::set_value(tab5, NUMS_TIMEREM, 0.0);
     rt::set_value(tab5, NUMS_RECVALUES, 0.0);
+    set_rec_buttons(0, recorder);
 
     if (!load(tab6, mpanel, TAB6)) return false;
 

@@ -780,7 +780,7 @@ TEST_F(MisbehavingUnit, TheEventQueueIsServedWhileAReplyTricklesIn) {
     int count = 0;
     EXPECT_EQ(exchange_frame(connect, 8, 0x00FC, nullptr, 0, buf, 36, &count), 0);
     EXPECT_EQ(count, 36);
-    // About 80 ms of trickle: a queue served every 10 ms or so ticks several times.
+    // About 80 ms of trickle: a queue served every 5 ms or so ticks several times.
     EXPECT_GE(watch.ticks, 3);
 }
 
@@ -804,7 +804,7 @@ TEST_F(MisbehavingUnit, AFloodNeitherStarvesTheEventQueueNorCostsACoreWhileNobod
     {
         QueueWatch watch;
         EXPECT_EQ(exchange_frame(connect, 8, 0x00FC, nullptr, 0, nullptr, 0, nullptr), LINK_RECEIVE_TIMEOUT);
-        EXPECT_GE(watch.ticks, 20); // about one every 10 ms over 2 s at the least
+        EXPECT_GE(watch.ticks, 20); // about one every 5 ms over 2 s, 20 at the least
     }
     EXPECT_EQ(connect.connected, 1);
 }

@@ -503,3 +503,38 @@ TEST_F(ParaPanels, EvalModeUserItemsReplaceEachOther) {
 }
 
 } // namespace
+
+namespace {
+
+struct RecordingPopups : rt::Popups {
+    std::string title, text;
+    void message(std::string_view t, std::string_view x) override {
+        title = t;
+        text = x;
+    }
+    bool confirm(std::string_view, std::string_view) override { return false; }
+    std::string file_select(const rt::FileRequest&) override { return {}; }
+    void xy_graph(std::string_view, const std::vector<double>&, const std::vector<double>&) override {}
+};
+
+TEST_F(ParaPanels, MillisecondScaleOnlyWhileTheChannelsRecordAlike) {
+    RecordingPopups popups;
+    rt::set_popups(&popups);
+    para_pc = realistic_record(); // skip counts 3 and 4
+    rt::set_value(osci1, BINS_SCALEX, 1);
+    rt::dispatch_event(osci1, BINS_SCALEX, rt::EVT_COMMIT);
+    EXPECT_EQ(osci_mode, 0);
+    EXPECT_EQ(rt::get_value(osci1, BINS_SCALEX), 0);
+    EXPECT_EQ(popups.title, "Setting mismatch");
+    EXPECT_EQ(popups.text.substr(0, 35), "Oscillograph cannot be scaled in \nm");
+
+    para_pc.chan[1] = para_pc.chan[0];
+    popups.title.clear();
+    rt::set_value(osci1, BINS_SCALEX, 1);
+    rt::dispatch_event(osci1, BINS_SCALEX, rt::EVT_COMMIT);
+    EXPECT_EQ(osci_mode, 1);
+    EXPECT_EQ(popups.title, "");
+    rt::set_popups(nullptr);
+}
+
+} // namespace
