@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
+void (*video_transfer_request)(int request) = nullptr;
 uint64_t video_record_count = 0;
 
 namespace {
@@ -136,8 +137,12 @@ void video_loop() {
             break;
         case LINK_REQ_SEND:
         case LINK_REQ_GET:
-            // The parameter transfer is carried out here as in the run loop; until then
-            // the loop goes on.
+            // Whatever the transfer's outcome, its text stays and the loop goes on.
+            if (video_transfer_request) {
+                video_transfer_request(result);
+                show_status(str_data);
+                rate.restart(rt::timer_seconds());
+            }
             run = 1;
             break;
         case LINK_REQ_NORM:

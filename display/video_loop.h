@@ -23,6 +23,11 @@ int videodata_exchange(int panel, int control, int channel, int block_count, cha
 // Records read and drawn since start-up (diagnostics, tests and benchmarks).
 extern uint64_t video_record_count;
 
+// Carries out a SEND (-8) or GET (-9) request between two polls, writing its outcome into
+// str_data. The parameter transfer sits above the display, so the shell sets it; while it is
+// unset the loop only goes on.
+extern void (*video_transfer_request)(int request);
+
 int CC_CBTN_VIDEO(int panel, int control, int event, void* data, int d1, int d2);
 
 void register_video_callbacks();

@@ -1,14 +1,15 @@
 #include "shell/run_control.h"
 
 #include "display/loop_requests.h"
+#include "display/video_loop.h"
 #include "link/orders.h"
 #include "link/serial_com.h"
 #include "link/tab1_ctrl.h"
-#include "resources/userif.h"
 #include "parameters/para_transfer.h"
 #include "recorder/rec_session.h"
 #include "recorder/recorder.h"
 #include "resources/panel_handles.h"
+#include "resources/userif.h"
 #include "runtime/runtime.h"
 
 #include <cstdio>
@@ -18,6 +19,14 @@ namespace {
 // A modal pop-up inside the loop also dispatches events while no transaction is in
 // progress; a second loop must not start inside the first one then.
 bool loop_running = false;
+
+// SEND (-8) or GET (-9) between two polls, for the run loop and the video loop alike.
+void transfer_request(int request) {
+    if (request == LINK_REQ_SEND)
+        parameter_send_to_target();
+    else
+        parameter_get_from_target();
+}
 
 // One poll: the reply lands in rawdata whenever it was complete, also when a button press
 // made during the wait replaced the transaction's result.
@@ -110,10 +119,7 @@ void run_loop(bool start_recording) {
         case LINK_REQ_SEND:
         case LINK_REQ_GET:
             // Whatever the transfer's outcome, its text stays and the loop goes on.
-            if (result == LINK_REQ_SEND)
-                parameter_send_to_target();
-            else
-                parameter_get_from_target();
+            transfer_request(result);
             show_status(str_data);
             rate.restart(rt::timer_seconds());
             run = 1;
@@ -195,5 +201,6 @@ int CC_CBTN_STOP(int panel, int control, int event, void*, int d1, int) {
 
 void register_run_control_callbacks() {
     rt::register_callback("CC_CBTN_RUN", CC_CBTN_RUN);
+    video_transfer_request = transfer_request;
     rt::register_callback("CC_CBTN_STOP", CC_CBTN_STOP);
 }
