@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 int para_target = PARA_TARGET_NONE;
 
@@ -96,10 +97,9 @@ int parameter_exchange(int kind, int value, char* text, const uint16_t* send_wor
         switch_status(result, text);
         exchanged = true;
         if (kind == TRANSFER_READ_EEPROM) {
-            char read_text[STATUS_TEXT_SIZE];
-            std::memcpy(read_text, text, STATUS_TEXT_SIZE);
-            read_text[STATUS_TEXT_SIZE - 1] = '\0';
-            std::snprintf(text, STATUS_TEXT_SIZE, "%s%s", load_text, read_text);
+            // The load's text before the read's, cut to the status text's size.
+            const std::string joined = std::string(load_text) + text;
+            std::snprintf(text, STATUS_TEXT_SIZE, "%s", joined.c_str());
         }
     }
     if (exchanged) result = plausibility_check(reply_value(), result, text, STATUS_TEXT_SIZE);

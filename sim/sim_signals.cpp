@@ -241,12 +241,15 @@ void SignalModel::capture_record(int ch, const ParaSet& ram, Record& rec, int wi
     }
     if (windows > 1) {
         // Evaluation windows one after the other from the trigger on, wrapping round the
-        // record: each begins at the start of its period and ends half a period later.
+        // record: each begins at the start of its period and ends half a period later. More
+        // windows than first-phase samples stand on every sample, so that a full read shows
+        // far more end events than a coarse one can.
         const int n = std::min(windows, RECORD_SAMPLES);
         const int period = RECORD_SAMPLES / n;
+        const auto place = [&](int i) { return n > RECORD_SAMPLES / 4 ? i : first_phase(i); };
         for (int j = 0; j < n; ++j) {
-            const int begin = first_phase((trig + j * period) % RECORD_SAMPLES);
-            const int end = first_phase((trig + j * period + period / 2) % RECORD_SAMPLES);
+            const int begin = place((trig + j * period) % RECORD_SAMPLES);
+            const int end = place((trig + j * period + period / 2) % RECORD_SAMPLES);
             rec.ring[(rec.write_pos + begin) % RECORD_SAMPLES] |= SAMPLE_EVAL_BEGIN;
             rec.ring[(rec.write_pos + end) % RECORD_SAMPLES] |= SAMPLE_EVAL_END;
         }

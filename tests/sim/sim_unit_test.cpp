@@ -239,7 +239,7 @@ TEST_F(SimUnitTest, VideoRecordReadyNoticeBlocksAndWritePosition) {
     EXPECT_EQ(ask(ORD_LIVE, LIVE_VIDEO).value, 0);
     now_ms_ += 250;
     EXPECT_EQ(ask(ORD_LIVE, LIVE_RUN).value, 0); // 0xFC also acknowledges both: re-armed
-    now_ms_ += 375;                               // channel B takes half as long again
+    now_ms_ += 375;                              // channel B takes half as long again
     EXPECT_EQ(ask(ORD_LIVE, LIVE_VIDEO).value, 3);
     EXPECT_EQ(ask(ORD_LIVE, LIVE_VIDEO).value, 3); // stays frozen until acknowledged
 
@@ -636,7 +636,7 @@ TEST_F(SimUnitTest, NoiseBytesAndReadyRecordsInRunMode) {
 TEST_F(SimUnitTest, RecordsCarryTheAskedNumberOfEvaluationWindows) {
     const struct {
         int windows, ends;
-    } cases[] = {{1, 1}, {10, 10}, {64, 64}, {256, 256}, {1024, 256}};
+    } cases[] = {{1, 1}, {10, 10}, {64, 64}, {256, 256}, {512, 512}, {1024, 1024}};
     for (const auto& c : cases) {
         SimConfig cfg;
         cfg.record_events = c.windows;
@@ -648,10 +648,13 @@ TEST_F(SimUnitTest, RecordsCarryTheAskedNumberOfEvaluationWindows) {
         for (int i = 0; i < 1024; ++i) {
             const uint16_t w = rec.ring[i];
             if (w & SAMPLE_EVAL_END) ++ends;
-            // Every event stands where the coarse reads (ring positions 4i) see it.
+            // Up to 256 windows, every event stands where the coarse reads (ring positions
+            // 4i) see it; more fill the samples in between.
             if ((w & (SAMPLE_EVAL_BEGIN | SAMPLE_EVAL_END)) && i % 4 != 0) ++off_phase;
         }
         EXPECT_EQ(ends, c.ends) << c.windows << " windows";
-        EXPECT_EQ(off_phase, 0) << c.windows << " windows";
+        if (c.windows <= 256) {
+            EXPECT_EQ(off_phase, 0) << c.windows << " windows";
+        }
     }
 }
