@@ -1,12 +1,12 @@
 // rivev-console: the whole program without a screen, driven by a script.
 //
-//   rivev-console [--home DIR] [--connect SPEC] [SCRIPT]     (no SCRIPT: read standard input)
+//   rivev-console [--home DIR] [--connect TARGET] [SCRIPT]     (no SCRIPT: read standard input)
 //
 // Exit code: 0 all checks passed, 1 a check failed, 2 a script error.
 
 #include "console/script_runner.h"
-#include "shell/command_line.h"
 #include "runtime/runtime.h"
+#include "shell/command_line.h"
 #include "shell/startup.h"
 
 #include <QApplication>
@@ -24,25 +24,25 @@
 
 int main(int argc, char** argv) {
     std::string home, script;
-    std::optional<ConnectSpec> connect_spec;
+    std::optional<ConnectTarget> connect_target;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--home" && i + 1 < argc) {
             home = argv[++i];
         } else if (a == "--connect" && i + 1 < argc) {
-            ConnectSpec spec;
-            if (!take_connect_option("rivev-console", argv[++i], spec)) return 2;
-            connect_spec = spec;
+            ConnectTarget target;
+            if (!take_connect_option("rivev-console", argv[++i], target)) return 2;
+            connect_target = target;
         } else if (a == "-h" || a == "--help") {
-            std::printf("usage: rivev-console [--home DIR] [--connect SPEC] [SCRIPT]\n"
-                        "  --home DIR       the program's directory (where the settings file is kept);\n"
-                        "                   default: the current directory\n"
-                        "  --connect SPEC   pair at start-up as rivev --connect does: tcp:HOST:PORT or\n"
-                        "                   serial:PORT[@BAUD]\n"
-                        "  SCRIPT           the script to run, one command per line (default: standard\n"
-                        "                   input); exit 0 all checks passed, 1 a check failed, 2 a\n"
-                        "                   script error\n"
-                        "  --help           print this help and exit\n");
+            std::printf("usage: rivev-console [--home DIR] [--connect TARGET] [SCRIPT]\n"
+                        "  --home DIR         the program's directory (where the settings file is kept);\n"
+                        "                     default: the current directory\n"
+                        "  --connect TARGET   pair at start-up as rivev --connect does: tcp:HOST:PORT or\n"
+                        "                     serial:PORT[@BAUD]\n"
+                        "  SCRIPT             the script to run, one command per line (default: standard\n"
+                        "                     input); exit 0 all checks passed, 1 a check failed, 2 a\n"
+                        "                     script error\n"
+                        "  --help             print this help and exit\n");
             return 0;
         } else if (!a.empty() && a[0] == '-' && a != "-") {
             std::fprintf(stderr, "rivev-console: unknown option %s (see rivev-console --help)\n", a.c_str());
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     ScriptRunner runner(std::move(lines));
     StartupOptions options;
     options.program_dir = home.empty() ? QDir::currentPath().toStdString() : home;
-    options.connect = connect_spec;
+    options.connect = connect_target;
     options.before_loop = [&runner] { runner.start(); };
     int result = rivev_main(options);
     if (result != 0) {

@@ -32,8 +32,8 @@ bool printable(std::string_view s) {
 
 } // namespace
 
-std::string parse_connect_spec(std::string_view text, ConnectSpec& out) {
-    ConnectSpec spec;
+std::string parse_connect_target(std::string_view text, ConnectTarget& out) {
+    ConnectTarget target;
     if (text.substr(0, 4) == "tcp:") {
         const std::string_view rest = text.substr(4);
         const auto colon = rest.rfind(':');
@@ -42,9 +42,9 @@ std::string parse_connect_spec(std::string_view text, ConnectSpec& out) {
         long port = 0;
         if (host.empty() || !printable(host)) return "no server name or address";
         if (!whole_number(rest.substr(colon + 1), 1, 65535, port)) return "the TCP port must be 1..65535";
-        spec.tcp = true;
-        spec.host = std::string(host);
-        spec.tcp_port = static_cast<int>(port);
+        target.tcp = true;
+        target.host = std::string(host);
+        target.tcp_port = static_cast<int>(port);
     } else if (text.substr(0, 7) == "serial:") {
         std::string_view port = text.substr(7);
         // "@BAUD" ends the text only when digits follow; any other '@' belongs to a path.
@@ -55,30 +55,30 @@ std::string parse_connect_spec(std::string_view text, ConnectSpec& out) {
             long rate = 0;
             whole_number(rate_text, 1, 10'000'000, rate);
             for (int i = 0; i <= PANEL_BAUD_INDEX_MAX; ++i)
-                if (baud_rate_of_index(i) == rate) spec.baud_index = i;
-            if (spec.baud_index < 0)
+                if (baud_rate_of_index(i) == rate) target.baud_index = i;
+            if (target.baud_index < 0)
                 return "the baud rate must be one of 9600 19200 38400 57600 115200 230400 460800";
             port = port.substr(0, at);
         }
-        spec.port = port_history_entry(std::string(port));
-        if (spec.port.empty()) return "not a serial port";
+        target.port = port_history_entry(std::string(port));
+        if (target.port.empty()) return "not a serial port";
     } else {
         return "unknown kind of connection";
     }
-    out = spec;
+    out = target;
     return {};
 }
 
-void apply_connect_spec(const ConnectSpec& spec) {
-    rt::set_value(tab1, RING_COMMODE, spec.tcp ? MODE_TCP : MODE_RS232);
+void apply_connect_target(const ConnectTarget& target) {
+    rt::set_value(tab1, RING_COMMODE, target.tcp ? MODE_TCP : MODE_RS232);
     rt::dispatch_event(tab1, RING_COMMODE, rt::EVT_COMMIT);
-    if (spec.tcp) {
-        rt::set_text(tab1, COMB_IPADDRESS, spec.host);
+    if (target.tcp) {
+        rt::set_text(tab1, COMB_IPADDRESS, target.host);
         rt::dispatch_event(tab1, COMB_IPADDRESS, rt::EVT_COMMIT);
-        rt::set_text(tab1, TEXT_PORTNUM, std::to_string(spec.tcp_port));
+        rt::set_text(tab1, TEXT_PORTNUM, std::to_string(target.tcp_port));
     } else {
-        rt::set_text(tab1, COMB_SELPORT, spec.port);
+        rt::set_text(tab1, COMB_SELPORT, target.port);
         rt::dispatch_event(tab1, COMB_SELPORT, rt::EVT_COMMIT);
-        if (spec.baud_index >= 0) rt::set_value(tab1, RING_SELBAUD, spec.baud_index);
+        if (target.baud_index >= 0) rt::set_value(tab1, RING_SELBAUD, target.baud_index);
     }
 }

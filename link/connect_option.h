@@ -1,5 +1,5 @@
 #pragma once
-// The connection a front end is started with (rivev --connect SPEC): parsed from its text,
+// The connection a front end is started with (rivev --connect TARGET): parsed from its text,
 // then put into the connection panel as an operator would type it, so that pressing CONNECT
 // pairs with it and the history keeps it like a typed entry.
 //
@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-inline constexpr const char* CONNECT_SPEC_FORMS = "tcp:HOST:PORT or serial:PORT[@BAUD]";
+inline constexpr const char* CONNECT_TARGET_FORMS = "tcp:HOST:PORT or serial:PORT[@BAUD]";
 
-struct ConnectSpec {
+struct ConnectTarget {
     bool tcp = false;
     std::string host;    // tcp
     int tcp_port = 0;    // tcp
@@ -21,8 +21,8 @@ struct ConnectSpec {
 };
 
 // Empty on success; otherwise what is wrong with the text, in a few words.
-std::string parse_connect_spec(std::string_view text, ConnectSpec& out);
+std::string parse_connect_target(std::string_view text, ConnectTarget& out);
 
 // Fills TAB1 (interface, address or port with its history, TCP port, baud rate) through its
 // callbacks, as typing would. The panels must be loaded.
-void apply_connect_spec(const ConnectSpec& spec);
+void apply_connect_target(const ConnectTarget& target);

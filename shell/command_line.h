@@ -5,6 +5,6 @@
 
 #include <string_view>
 
-// Parses the SPEC of --connect. On a malformed SPEC prints one line naming the accepted
+// Parses the TARGET of --connect. On a malformed TARGET prints one line naming the accepted
 // forms on standard error and returns false (the front end then exits with status 2).
-bool take_connect_option(const char* program, std::string_view text, ConnectSpec& spec);
+bool take_connect_option(const char* program, std::string_view text, ConnectTarget& target);

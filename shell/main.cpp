@@ -1,8 +1,8 @@
 // rivev: the desktop program.
 //
-//   rivev [--connect SPEC]     rivev --help     rivev --version
+//   rivev [--connect TARGET]     rivev --help     rivev --version
 //
-// --help and --version need no display. A malformed SPEC ends the program with status 2
+// --help and --version need no display. A malformed TARGET ends the program with status 2
 // before any window opens; without a display it ends with status 255 and one line on
 // standard error.
 
@@ -39,12 +39,12 @@ void hold_startup_message(QtMsgType type, const QMessageLogContext&, const QStri
 }
 
 void usage() {
-    std::printf("usage: rivev [--connect SPEC] [Qt options]\n"
-                "  --connect SPEC   fill the connection panel with SPEC and press CONNECT once the\n"
-                "                   window is shown; SPEC is tcp:HOST:PORT or serial:PORT[@BAUD]\n"
-                "                   (PORT: COM3, /dev/ttyUSB0, a pseudo-terminal's path)\n"
-                "  --help           print this help and exit\n"
-                "  --version        print the program's version and exit\n");
+    std::printf("usage: rivev [--connect TARGET] [Qt options]\n"
+                "  --connect TARGET   fill the connection panel with TARGET and press CONNECT once the\n"
+                "                     window is shown; TARGET is tcp:HOST:PORT or serial:PORT[@BAUD]\n"
+                "                     (PORT: COM3, /dev/ttyUSB0, a pseudo-terminal's path)\n"
+                "  --help             print this help and exit\n"
+                "  --version          print the program's version and exit\n");
 }
 
 } // namespace
@@ -64,12 +64,12 @@ int main(int argc, char** argv) {
         }
         if (a == "--connect" || a.starts_with("--connect=")) {
             if (a == "--connect" && i + 1 >= argc) {
-                std::fprintf(stderr, "rivev: --connect needs a SPEC: %s\n", CONNECT_SPEC_FORMS);
+                std::fprintf(stderr, "rivev: --connect needs a TARGET: %s\n", CONNECT_TARGET_FORMS);
                 return 2;
             }
-            const std::string_view spec = a == "--connect" ? std::string_view(argv[++i]) : a.substr(10);
-            ConnectSpec parsed;
-            if (!take_connect_option("rivev", spec, parsed)) return 2;
+            const std::string_view target = a == "--connect" ? std::string_view(argv[++i]) : a.substr(10);
+            ConnectTarget parsed;
+            if (!take_connect_option("rivev", target, parsed)) return 2;
             options.connect = parsed;
             continue;
         }

@@ -7,9 +7,9 @@
 #include "display/video_loop.h"
 #include "help/tooltips.h"
 #include "help/user_help.h"
-#include "link/tab1_ctrl.h"
 #include "linearisation/anaout_ctrl.h"
 #include "linearisation/tab9_ctrl.h"
+#include "link/tab1_ctrl.h"
 #include "parameters/gui_update.h"
 #include "parameters/para_hwfile.h"
 #include "parameters/para_transfer.h"
@@ -208,7 +208,7 @@ int rivev_main(const StartupOptions& options) {
     // A connection given on the command line wins over the settings for this run.
 
     if (options.connect) {
-        apply_connect_spec(*options.connect);
+        apply_connect_target(*options.connect);
         QTimer::singleShot(0, [] { rt::dispatch_event(tab1, CMDB_TRYCONNECT, rt::EVT_COMMIT); });
     }
     if (options.before_loop) options.before_loop();

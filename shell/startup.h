@@ -16,7 +16,7 @@ struct StartupOptions {
     std::function<void()> before_loop; // runs after start-up, right before the event loop
     // The connection panel is filled with it after the settings were read, and CONNECT is
     // pressed once the event loop runs.
-    std::optional<ConnectSpec> connect;
+    std::optional<ConnectTarget> connect;
 };
 
 // The application's standard font (both front ends).

@@ -1,9 +1,9 @@
-// The SPEC of --connect: the forms accepted, what the panel then holds, and the malformed ones.
+// The TARGET of --connect: the forms accepted, what the panel then holds, and the malformed ones.
 #include "link/connect_option.h"
 
 #include <gtest/gtest.h>
 
-TEST(ConnectSpec, AcceptedForms) {
+TEST(ConnectTarget, AcceptedForms) {
     struct Case {
         const char* text;
         bool tcp;
@@ -23,15 +23,15 @@ TEST(ConnectSpec, AcceptedForms) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        ConnectSpec spec;
-        ASSERT_EQ(parse_connect_spec(c.text, spec), "");
-        EXPECT_EQ(spec.tcp, c.tcp);
-        EXPECT_EQ(c.tcp ? spec.host : spec.port, c.host_or_port);
-        EXPECT_EQ(c.tcp ? spec.tcp_port : spec.baud_index, c.number);
+        ConnectTarget target;
+        ASSERT_EQ(parse_connect_target(c.text, target), "");
+        EXPECT_EQ(target.tcp, c.tcp);
+        EXPECT_EQ(c.tcp ? target.host : target.port, c.host_or_port);
+        EXPECT_EQ(c.tcp ? target.tcp_port : target.baud_index, c.number);
     }
 }
 
-TEST(ConnectSpec, MalformedFormsLeaveTheSpecAlone) {
+TEST(ConnectTarget, MalformedFormsLeaveTheTargetAlone) {
     const char* cases[] = {
         "",
         "127.0.0.1:10001",
@@ -54,9 +54,9 @@ TEST(ConnectSpec, MalformedFormsLeaveTheSpecAlone) {
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
-        ConnectSpec spec;
-        spec.host = "kept";
-        EXPECT_NE(parse_connect_spec(text, spec), "");
-        EXPECT_EQ(spec.host, "kept");
+        ConnectTarget target;
+        target.host = "kept";
+        EXPECT_NE(parse_connect_target(text, target), "");
+        EXPECT_EQ(target.host, "kept");
     }
 }

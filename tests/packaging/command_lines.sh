@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# --help and --version of the front ends, without a display; a malformed --connect SPEC ends
+# --help and --version of the front ends, without a display; a malformed --connect TARGET ends
 # them with status 2 and one line naming the accepted forms, before any window could open.
 #   command_lines.sh RIVEV CONSOLE SIM
 set -uo pipefail
@@ -21,14 +21,14 @@ for opt in --connect --help --version "tcp:HOST:PORT" "serial:PORT\[@BAUD\]"; do
   check "rivev --help names $opt" 'grep -q -- "$opt" <<<"$out"'
 done
 
-for spec in "tcp:127.0.0.1" "tcp:127.0.0.1:70000" "serial:COM3@1234" "bogus"; do
-  err=$("$rivev" --connect "$spec" 2>&1 >/dev/null); code=$?
-  check "rivev --connect $spec exits 2" '[ $code = 2 ]'
-  check "rivev --connect $spec: one line naming the forms" \
+for target in "tcp:127.0.0.1" "tcp:127.0.0.1:70000" "serial:COM3@1234" "bogus"; do
+  err=$("$rivev" --connect "$target" 2>&1 >/dev/null); code=$?
+  check "rivev --connect $target exits 2" '[ $code = 2 ]'
+  check "rivev --connect $target: one line naming the forms" \
     '[ $(wc -l <<<"$err") = 1 ] && grep -q "use tcp:HOST:PORT or serial:PORT\[@BAUD\]$" <<<"$err"'
 done
 "$rivev" --connect >/dev/null 2>&1; code=$?
-check "rivev --connect without SPEC exits 2" '[ $code = 2 ]'
+check "rivev --connect without TARGET exits 2" '[ $code = 2 ]'
 
 out=$("$console" --help 2>&1); code=$?
 check "rivev-console --help exits 0" '[ $code = 0 ]'
